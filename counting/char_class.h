@@ -1,0 +1,23 @@
+// char_class: the character classes the segmenter cuts text by. Classes come from ICU's general
+// categories. A negative value stands for an ill-formed UTF-8 sequence and is in no class.
+#pragma once
+
+#include <unicode/umachine.h>
+
+namespace cipin {
+
+// is_han: the CJK ideographs the dictionary and the HMM cover, U+4E00..U+9FD5.
+inline bool is_han(UChar32 c) { return c >= 0x4E00 && c <= 0x9FD5; }
+
+// is_word_char: a letter, mark or number (general categories L, M, N) outside the Han range:
+// ASCII and full-width letters and digits, accented Latin, kana, rarer ideographs.
+bool is_word_char(UChar32 c);
+
+// is_block_char: Han, a word character, or one of the ASCII characters + # & . _ % -. Runs of
+// these are segmented together; every other character is a token of its own.
+bool is_block_char(UChar32 c);
+
+// is_decimal_digit: general category Nd, of any script.
+bool is_decimal_digit(UChar32 c);
+
+}  // namespace cipin

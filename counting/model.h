@@ -1,0 +1,76 @@
+// model: a read-only view of a compiled segmentation model (dictionary trie, word weights and the
+// HMM tables for words missing from the dictionary).
+//
+// A model is used in place: viewing bytes parses nothing and allocates nothing, so the built-in
+// model is ready the instant it is first asked for. A model is cheap to copy (two pointers' worth)
+// and safe to share between threads; per-call state lives in the segmenter.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "counting/model_format.h"
+
+namespace cipin {
+
+class model {
+ public:
+  // builtin: the model compiled from the standard dictionary and embedded in this executable.
+  // Never fails; costs nothing beyond the first touch of its pages.
+  static const model& builtin();
+
+  // view: the model held in `bytes`, which must stay alive and unchanged while the model is used.
+  // Returns nullopt when the bytes are not a model of this version (wrong magic, version, sizes
+  // or alignment). Only the header is checked, in O(1): the sections are trusted to come from
+  // the model compiler (model_builder.h).
+  static std::optional<model> view(std::span<const std::byte> bytes);
+
+  using node_id = std::uint32_t;
+  static constexpr node_id kRoot = 0;
+  static constexpr node_id kNoNode = model_format::kNoParent;
+
+  // symbol: the trie symbol of code point `c`, or 0 when no dictionary word contains `c`
+  // (also for negative values, which stand for ill-formed input). O(1) for the BMP, O(log n)
+  // above it.
+  std::uint32_t symbol(std::int32_t c) const;
+
+  // child: the node reached from `node` by `symbol`, or kNoNode. `symbol` must be at most
+  // symbol_count() (as every value of symbol() is). O(1).
+  node_id child(node_id node, std::uint32_t symbol) const {
+    const model_format::unit* from = units_ + node;
+    std::uint32_t t = static_cast<std::uint32_t>(from->base) + symbol;
+    return units_[t].check == node ? t : kNoNode;
+  }
+
+  // is_word: whether the path to `node` spells a dictionary word with a figure above 0.
+  bool is_word(node_id node) const { return units_[node].weight <= 0; }
+
+  // weight: ln(f) - ln(T) for the word ending at `node`; only meaningful when is_word(node).
+  double weight(node_id node) const { return units_[node].weight; }
+
+  // unknown_weight: ln(1) - ln(T), the weight of a single character that is not a word.
+  double unknown_weight() const { return -header_->log_total; }
+
+  // HMM log-probabilities; `s` is a model_format::state. emission() takes a code point of the
+  // Han range model_format::kHanFirst..kHanLast and gives kMissingLogProb where the tables have
+  // no entry.
+  double start(int s) const { return header_->start[s]; }
+  double trans(int from, int to) const { return header_->trans[from][to]; }
+  const double* emissions(char32_t han) const {
+    return emit_ + std::size_t{han - model_format::kHanFirst} * model_format::kStates;
+  }
+
+  std::uint32_t symbol_count() const { return header_->symbol_count; }
+
+ private:
+  model() = default;
+  const model_format::header* header_ = nullptr;
+  const model_format::unit* units_ = nullptr;
+  const std::uint16_t* bmp_symbols_ = nullptr;
+  const model_format::astral_symbol* astral_ = nullptr;
+  const double* emit_ = nullptr;
+};
+
+}  // namespace cipin

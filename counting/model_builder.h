@@ -1,0 +1,40 @@
+// model_builder: compiles the dictionary and the HMM tables into the bytes of a model (model.h).
+// Used by the build-time model compiler and by tests that pin a rule on a hand-made dictionary.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cipin {
+
+struct model_source {
+  std::string_view name;  // used in error messages, e.g. the file's path
+  std::string_view text;  // the file's content
+};
+
+struct model_sources {
+  model_source dict;        // UTF-8 lines "word figure [tag]", separated by single spaces
+  model_source prob_start;  // P = {state: log-probability}
+  model_source prob_trans;  // P = {state: {state: log-probability}}
+  model_source prob_emit;   // P = {state: {character: log-probability}}
+};
+
+struct compiled_model {
+  std::vector<std::byte> bytes;  // a model for model::view; empty on error
+  std::string error;             // empty on success, else "NAME:LINE: what is wrong"
+};
+
+// compile_model: the model of `sources`.
+// Dictionary: a word listed twice keeps its last figure, while T (the total every weight is taken
+// against) sums the figures of all lines. Words with figure 0 are kept as prefixes only. A line
+// that is not "word figure" or "word figure tag" (blank lines included), a word that is not valid
+// UTF-8 and a figure that is not a whole decimal number are errors.
+// Tables: states are B, E, M, S; start must name all four, trans every allowed pair (B->E, B->M,
+// E->B, E->S, M->E, M->M, S->B, S->S); emission keys are single characters, and only those of
+// the Han range labelled by the HMM are kept.
+// Cost: O(total size of the sources) plus sorting the words.
+compiled_model compile_model(const model_sources& sources);
+
+}  // namespace cipin

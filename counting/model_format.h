@@ -1,0 +1,67 @@
+// Internal to counting/: the byte layout of a compiled segmentation model.
+//
+// Only model.cpp (which reads it) and model_builder.cpp (which writes it) include this header. The
+// layout is used in place, so every section is naturally aligned and little-endian, and the whole
+// model is one contiguous run of bytes that can be embedded in an executable.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+namespace cipin::model_format {
+
+inline constexpr char kMagic[8] = {'c', 'i', 'p', 'i', 'n', 'm', 'd', 'l'};
+inline constexpr std::uint32_t kVersion = 1;
+
+// The HMM labels only this range, so its emissions are a dense table indexed by code point.
+inline constexpr char32_t kHanFirst = 0x4E00;
+inline constexpr char32_t kHanLast = 0x9FD5;
+inline constexpr std::uint32_t kHanCount = kHanLast - kHanFirst + 1;
+
+// An emission the tables lack. It must stay finite: the Viterbi sums rely on smaller terms being
+// absorbed by it, and -inf would change which paths tie.
+inline constexpr double kMissingLogProb = -3.14e100;
+
+// Weight of a trie node that is only a prefix (or a word whose figure is 0). Real weights are
+// ln(f) - ln(T) <= 0, so any positive value is free to mean "not a word".
+inline constexpr double kNotAWord = std::numeric_limits<double>::infinity();
+
+// Unit of the double-array trie. Node s has the child for symbol c at t = base + c when
+// units[t].check == s. Symbols start at 1; the root is unit 0. The array is padded so that
+// base + symbol_count is always a valid index, which lets the walk skip a bounds check.
+struct unit {
+  std::int32_t base;
+  std::uint32_t check;
+  double weight;  // of the word ending at this node, or kNotAWord
+};
+static_assert(sizeof(unit) == 16);
+
+inline constexpr std::uint32_t kNoParent = std::numeric_limits<std::uint32_t>::max();
+
+// Code points above the BMP that occur in the dictionary, sorted by code point.
+struct astral_symbol {
+  std::uint32_t code_point;
+  std::uint32_t symbol;
+};
+
+enum state : int { kB = 0, kE = 1, kM = 2, kS = 3 };  // alphabetical: ties go to the later letter
+inline constexpr int kStates = 4;
+
+struct header {
+  char magic[8];
+  std::uint32_t version;
+  std::uint32_t symbol_count;  // symbols are 1..symbol_count; 0 means "in no dictionary word"
+  std::uint32_t unit_count;
+  std::uint32_t astral_count;
+  double log_total;  // ln(T), T the sum of the figures of every dictionary line
+  double start[kStates];
+  double trans[kStates][kStates];  // kMissingLogProb where the table has no entry
+  // Byte offsets from the start of the model; each is a multiple of 16.
+  std::uint64_t units_offset;        // unit[unit_count]
+  std::uint64_t bmp_symbols_offset;  // uint16_t[0x10000], symbol of each BMP code point
+  std::uint64_t astral_offset;       // astral_symbol[astral_count]
+  std::uint64_t emit_offset;         // double[kHanCount][kStates]
+  std::uint64_t total_size;
+};
+
+}  // namespace cipin::model_format

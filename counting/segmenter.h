@@ -1,0 +1,60 @@
+// segmenter: cuts Chinese text (with other scripts mixed in) into tokens by the dictionary and
+// HMM method, in precise mode with words missing from the dictionary recognised.
+//
+// The tokens of a text are non-empty, never overlap, come in text order and concatenate to
+// exactly the text. A character is a code point. How a text is cut:
+//  1. Maximal runs of block characters (char_class.h) form blocks; every other character,
+//     whitespace and line breaks included, is a token of its own.
+//  2. In a block, the route of greatest total weight through the dictionary's words is taken
+//     (a word weighs ln(f) - ln(T); a character that is no word weighs -ln(T)); on an exact tie
+//     the longer word wins.
+//  3. Each word of two or more characters on the route is a token. Consecutive one-character
+//     steps gather: one alone is a token; if together they spell a dictionary word, each is a
+//     token; otherwise Han runs among them are cut by the HMM (hmm.h), and between those every
+//     match of  W+(\.D+)?%?  (W a word character, D a decimal digit) is a token and every other
+//     character a token of its own.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "counting/model.h"
+#include "counting/token_sink.h"
+
+namespace cipin {
+
+class segmenter {
+ public:
+  // The model must outlive the segmenter.
+  explicit segmenter(const model& m = model::builtin());
+
+  // segment: calls `sink` with every token of `text`, in order; each is a view into `text`.
+  // `text` should be UTF-8; an ill-formed sequence becomes a token of its own (never part of a
+  // word) so that the tokens still concatenate to the input. Never fails.
+  // Cost: linear in the text (the dictionary's longest word bounds each lookup); scratch memory
+  // of about 30 bytes per character of the longest block, kept for later calls.
+  void segment(std::string_view text, token_sink sink);
+
+  // segment: the tokens of `text`, as views into it.
+  std::vector<std::string_view> segment(std::string_view text);
+
+ private:
+  void cut_block(std::string_view block, token_sink sink);
+  void cut_buffer(std::string_view block, std::size_t begin, std::size_t end, token_sink sink);
+  void cut_between_han(std::string_view block, std::size_t begin, std::size_t end,
+                       token_sink sink);
+  bool spells_word(std::size_t begin, std::size_t end) const;
+
+  const model* model_;
+  // Scratch for the current block, indexed by character; offsets_ holds one extra end offset.
+  std::vector<char32_t> chars_;
+  std::vector<std::uint32_t> symbols_;
+  std::vector<std::size_t> offsets_;
+  std::vector<double> best_;
+  std::vector<std::uint32_t> route_;
+  std::vector<std::uint8_t> hmm_scratch_;
+  std::vector<std::uint32_t> hmm_ends_;
+};
+
+}  // namespace cipin
