@@ -1,0 +1,51 @@
+// cipin-cli --tokens as a separate process: output format, input errors, files and stdin.
+#include <gtest/gtest.h>
+
+#include "run_process.h"
+
+namespace cipin::testing {
+namespace {
+
+const std::string kCli = CIPIN_CLI;
+
+TEST(cli_tokens, ReadsStandardInputAndWritesOneJsonStringALine) {
+  process_result r = run_process({kCli, "--tokens"}, "我来到北京\r\n\"引号\"\\ \x01");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "\"我\"\n\"来到\"\n\"北京\"\n\"\\r\"\n\"\\n\"\n\"\\\"\"\n\"引号\"\n\"\\\"\"\n\"\\\\\"\n"
+            "\" \"\n\"\\u0001\"\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(cli_tokens, BadFilesAreReportedAndSkippedWhileTheOthersAreCut) {
+  std::string dir = make_temp_dir();
+  write_file(dir + "/good.txt", "北京");
+  write_file(dir + "/bad.txt", "北京\xe4\xb8 ");
+  process_result r = run_process({kCli, "--tokens", "bad.txt", "missing.txt", "-", "good.txt"},
+                                 "清华", dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "\"清华\"\n\"北京\"\n");
+  EXPECT_EQ(r.err,
+            "cipin-cli: bad.txt: invalid UTF-8 at byte 6\n"
+            "cipin-cli: missing.txt: No such file or directory\n");
+}
+
+TEST(cli_tokens, UnreadableFileGetsTheSystemsReason) {
+  std::string dir = make_temp_dir();
+  process_result r = run_process({kCli, "--tokens", dir});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "cipin-cli: " + dir + ": Is a directory\n");
+}
+
+TEST(cli_tokens, OptionsHelpVersionAndMistakes) {
+  process_result help = run_process({kCli, "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("usage: cipin-cli"), std::string::npos);
+  EXPECT_EQ(run_process({kCli, "--version"}).out.substr(0, 10), "cipin-cli ");
+  process_result wrong = run_process({kCli, "--frobnicate"});
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_EQ(wrong.err.substr(0, wrong.err.find('\n')), "cipin-cli: unknown option --frobnicate");
+}
+
+}  // namespace
+}  // namespace cipin::testing

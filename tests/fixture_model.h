@@ -1,0 +1,50 @@
+// fixture_model: a small model compiled from hand-made sources, so that a segmentation rule can
+// be pinned where its right answer is worked out by hand.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "counting/model.h"
+#include "counting/model_builder.h"
+#include "counting/segmenter.h"
+
+namespace cipin::testing {
+
+// HMM tables that make every character of a run its own word: S is likely from everywhere.
+inline constexpr std::string_view kSinglesStart = "P={'B': -3.0, 'E': -3.14e+100, 'M': -3.14e+100, 'S': -0.1}";
+inline constexpr std::string_view kPlainTrans =
+    "P={'B': {'E': -0.5, 'M': -0.9},\n 'E': {'B': -0.6, 'S': -0.8},\n"
+    " 'M': {'E': -0.3, 'M': -1.2},\n 'S': {'B': -0.7, 'S': -0.6}}";
+
+class fixture_model {
+ public:
+  fixture_model(std::string_view dict, std::string_view start, std::string_view trans,
+                std::string_view emit)
+      : compiled_(compile_model({{"dict.txt", dict},
+                                 {"prob_start.py", start},
+                                 {"prob_trans.py", trans},
+                                 {"prob_emit.py", emit}})) {}
+
+  const std::string& error() const { return compiled_.error; }
+
+  // The tokens of `text` under this model, copied out.
+  std::vector<std::string> cut(std::string_view text) const {
+    EXPECT_EQ(compiled_.error, "");
+    std::optional<model> m = model::view(compiled_.bytes);
+    EXPECT_TRUE(m.has_value());
+    if (!m) return {};
+    segmenter seg(*m);
+    std::vector<std::string> tokens;
+    seg.segment(text, [&](std::string_view t) { tokens.emplace_back(t); });
+    return tokens;
+  }
+
+ private:
+  compiled_model compiled_;
+};
+
+}  // namespace cipin::testing

@@ -1,0 +1,105 @@
+// The model compiler: what it reads from the dictionary and the tables, and how it rejects
+// malformed sources.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "counting/model.h"
+#include "fixture_model.h"
+
+namespace cipin::testing {
+namespace {
+
+constexpr std::string_view kEmit = "P={'B': {}, 'E': {}, 'M': {}, 'S': {'\\u4e00': -1.0}}";
+
+TEST(model_builder, RepeatedWordKeepsItsLastFigureWhileTheTotalCountsEveryLine) {
+  compiled_model compiled = compile_model({{"dict.txt", "甲 1 n\n乙 1\n甲 8 n\n"},
+                                          {"prob_start.py", kSinglesStart},
+                                          {"prob_trans.py", kPlainTrans},
+                                          {"prob_emit.py", kEmit}});
+  ASSERT_EQ(compiled.error, "");
+  std::optional<model> m = model::view(compiled.bytes);
+  ASSERT_TRUE(m);
+  model::node_id jia = m->child(model::kRoot, m->symbol(U'甲'));
+  ASSERT_NE(jia, model::kNoNode);
+  EXPECT_TRUE(m->is_word(jia));
+  EXPECT_EQ(m->weight(jia), std::log(8.0) - std::log(10.0));
+  EXPECT_EQ(m->unknown_weight(), -std::log(10.0));
+  EXPECT_EQ(m->symbol(U'丙'), 0u);
+  EXPECT_EQ(m->emissions(U'一')[model_format::kS], -1.0);
+  EXPECT_EQ(m->emissions(U'一')[model_format::kB], -3.14e100);
+  EXPECT_EQ(m->emissions(U'丙')[model_format::kS], -3.14e100);
+}
+
+struct bad_source {
+  const char* name;
+  const char* dict;
+  const char* start;
+  const char* trans;
+  const char* emit;
+  const char* error;
+};
+
+class rejects : public ::testing::TestWithParam<bad_source> {};
+
+TEST_P(rejects, NamesFileAndLine) {
+  const bad_source& c = GetParam();
+  auto pick = [](const char* s, std::string_view fallback) {
+    return s ? std::string_view(s) : fallback;
+  };
+  compiled_model compiled = compile_model({{"dict.txt", pick(c.dict, "甲乙 3 n\n")},
+                                          {"prob_start.py", pick(c.start, kSinglesStart)},
+                                          {"prob_trans.py", pick(c.trans, kPlainTrans)},
+                                          {"prob_emit.py", pick(c.emit, kEmit)}});
+  EXPECT_EQ(compiled.error, c.error);
+  EXPECT_TRUE(compiled.bytes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    model_builder, rejects,
+    ::testing::Values(
+        bad_source{"missing_figure", "甲乙 3\n丙丁\n", nullptr, nullptr, nullptr,
+                   "dict.txt:2: expected \"word figure [tag]\""},
+        bad_source{"blank_line", "甲乙 3\n\n丙 1\n", nullptr, nullptr, nullptr,
+                   "dict.txt:2: expected \"word figure [tag]\""},
+        bad_source{"extra_field", "甲乙 3 n x\n", nullptr, nullptr, nullptr,
+                   "dict.txt:1: expected \"word figure [tag]\""},
+        bad_source{"figure_not_a_number", "甲乙 3\n丙 -1 n\n", nullptr, nullptr, nullptr,
+                   "dict.txt:2: the figure is not a whole decimal number"},
+        bad_source{"invalid_utf8", "甲乙 3\n\xff 1\n", nullptr, nullptr, nullptr,
+                   "dict.txt:2: invalid UTF-8"},
+        bad_source{"all_figures_zero", "甲乙 0\n", nullptr, nullptr, nullptr,
+                   "dict.txt:1: the figures sum to 0"},
+        bad_source{"start_misses_a_state", nullptr, "P={'B': -1.0, 'E': -1.0, 'M': -1.0}",
+                   nullptr, nullptr, "prob_start.py:1: a state is missing"},
+        bad_source{"unknown_state", nullptr, "P={'B': -1.0,\n 'X': -1.0}", nullptr, nullptr,
+                   "prob_start.py:2: states are B, E, M and S"},
+        bad_source{"syntax_error", nullptr, nullptr, "P={'B': {'E': -0.5,\n 'M' -0.9}}", nullptr,
+                   "prob_trans.py:2: expected ':'"},
+        bad_source{"allowed_transition_missing", nullptr, nullptr,
+                   "P={'B': {'E': -0.5, 'M': -0.9}, 'E': {'B': -0.6, 'S': -0.8}}", nullptr,
+                   "prob_trans.py:1: a transition between allowed states is missing"},
+        bad_source{"emission_key_of_two_characters", nullptr, nullptr, nullptr,
+                   "P={'B': {},\n 'S': {'ab': -1.0}}",
+                   "prob_emit.py:2: expected character: number"},
+        bad_source{"not_a_table", nullptr, nullptr, nullptr, "import os\n",
+                   "prob_emit.py:1: expected `P = {...}`"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(model, ViewRejectsBytesThatAreNoModel) {
+  compiled_model compiled = compile_model({{"dict.txt", "甲乙 3\n"},
+                                          {"prob_start.py", kSinglesStart},
+                                          {"prob_trans.py", kPlainTrans},
+                                          {"prob_emit.py", kEmit}});
+  ASSERT_EQ(compiled.error, "");
+  std::vector<std::byte> bytes = compiled.bytes;
+  EXPECT_TRUE(model::view(bytes));
+  EXPECT_FALSE(model::view(std::span(bytes).first(bytes.size() - 16)));
+  bytes[0] = std::byte{'X'};
+  EXPECT_FALSE(model::view(bytes));
+  EXPECT_FALSE(model::view({}));
+}
+
+}  // namespace
+}  // namespace cipin::testing

@@ -1,0 +1,31 @@
+// run_process: runs a program of the build as a separate process, feeding its standard input and
+// capturing what it writes, for tests of command-line behaviour.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cipin::testing {
+
+struct process_result {
+  int status = -1;  // exit status, or -1 when the process did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// run_process: runs `argv` (argv[0] a path) in `workdir` (empty for the current one) with
+// `input` on standard input and `env` (NAME=VALUE entries) added to the environment; waits for
+// it to end.
+process_result run_process(const std::vector<std::string>& argv, std::string_view input = {},
+                           const std::string& workdir = {},
+                           const std::vector<std::string>& env = {});
+
+// A fresh empty directory under the test's temporary folder, removed by nobody (the test
+// runner's temporary folder is).
+std::string make_temp_dir();
+
+void write_file(const std::string& path, std::string_view content);
+std::string read_file(const std::string& path);
+
+}  // namespace cipin::testing
