@@ -1,7 +1,7 @@
 #include "counting/char_class.h"
 
-#include <array>
 #include <unicode/uchar.h>
+#include <array>
 
 namespace cipin {
 namespace {
@@ -11,33 +11,36 @@ bool is_word_char_slow(UChar32 c) {
          (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
 }
 
-// ASCII is most of the non-Han text, so its classes are looked up once and kept.
-struct ascii_classes {
-  std::array<bool, 128> word{}, block{};
-  ascii_classes() {
-    for (UChar32 c = 0; c < 128; ++c) {
-      word[c] = is_word_char_slow(c);
-      block[c] = word[c] || c == '+' || c == '#' || c == '&' || c == '.' || c == '_' ||
-                 c == '%' || c == '-';
-    }
-  }
-};
-const ascii_classes& ascii() {
-  static const ascii_classes classes;
-  return classes;
-}
+bool is_decimal_digit_slow(UChar32 c) { return c >= 0 && u_charType(c) == U_DECIMAL_DIGIT_NUMBER; }
 
 }  // namespace
 
+const std::uint8_t* ascii_class_bits() {
+  static const std::array<std::uint8_t, 128> bits = [] {
+    std::array<std::uint8_t, 128> b{};
+    for (UChar32 c = 0; c < 128; ++c) {
+      bool word = is_word_char_slow(c);
+      bool block =
+          word || c == '+' || c == '#' || c == '&' || c == '.' || c == '_' || c == '%' || c == '-';
+      b[c] = (word ? kWordBit : 0) | (block ? kBlockBit : 0) |
+             (is_decimal_digit_slow(c) ? kDigitBit : 0);
+    }
+    return b;
+  }();
+  return bits.data();
+}
+
 bool is_word_char(UChar32 c) {
-  return c >= 0 && c < 128 ? ascii().word[c] : is_word_char_slow(c);
+  return c >= 0 && c < 128 ? (ascii_class_bits()[c] & kWordBit) != 0 : is_word_char_slow(c);
 }
 
 bool is_block_char(UChar32 c) {
-  if (c >= 0 && c < 128) return ascii().block[c];
+  if (c >= 0 && c < 128) return (ascii_class_bits()[c] & kBlockBit) != 0;
   return is_han(c) || is_word_char_slow(c);
 }
 
-bool is_decimal_digit(UChar32 c) { return c >= 0 && u_charType(c) == U_DECIMAL_DIGIT_NUMBER; }
+bool is_decimal_digit(UChar32 c) {
+  return c >= 0 && c < 128 ? (ascii_class_bits()[c] & kDigitBit) != 0 : is_decimal_digit_slow(c);
+}
 
 }  // namespace cipin

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <unicode/umachine.h>
+#include <cstdint>
 
 namespace cipin {
 
@@ -19,5 +20,10 @@ bool is_block_char(UChar32 c);
 
 // is_decimal_digit: general category Nd, of any script.
 bool is_decimal_digit(UChar32 c);
+
+// The classes of the 128 ASCII characters as bit sets, for loops that classify most characters
+// without a call. The table is computed from ICU on first use and lives for the program's run.
+enum ascii_class : std::uint8_t { kWordBit = 1, kBlockBit = 2, kDigitBit = 4 };
+const std::uint8_t* ascii_class_bits();
 
 }  // namespace cipin

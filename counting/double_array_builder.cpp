@@ -96,8 +96,9 @@ class builder {
 
 std::vector<model_format::unit> build_double_array(const std::vector<trie_key>& keys,
                                                    std::uint32_t symbol_count) {
-  assert(std::is_sorted(keys.begin(), keys.end(),
-                        [](const trie_key& a, const trie_key& b) { return a.symbols < b.symbols; }));
+  assert(std::is_sorted(keys.begin(), keys.end(), [](const trie_key& a, const trie_key& b) {
+    return a.symbols < b.symbols;
+  }));
   return builder(keys, symbol_count).run();
 }
 

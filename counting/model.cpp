@@ -1,5 +1,7 @@
 #include "counting/model.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -13,16 +15,35 @@ namespace cipin {
 
 namespace fmt = model_format;
 
+namespace {
+
+// Maps every page of the embedded model in one call. Faulting them in one by one during the
+// first press costs far more (each fault is a trap), and the pages are shared page cache, so
+// this adds no private memory. Where the kernel lacks the call, pages fault in as used.
+void prefault(std::span<const std::byte> bytes) {
+#ifdef MADV_POPULATE_READ
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data()) & ~(page - 1);
+  const auto end = reinterpret_cast<std::uintptr_t>(bytes.data() + bytes.size());
+  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_READ);
+#else
+  (void)bytes;
+#endif
+}
+
+}  // namespace
+
 const model& model::builtin() {
   static const model m = [] {
-    auto bytes = std::as_bytes(std::span(cipin_builtin_model_begin,
-                                         cipin_builtin_model_end - cipin_builtin_model_begin));
+    auto bytes = std::as_bytes(
+        std::span(cipin_builtin_model_begin, cipin_builtin_model_end - cipin_builtin_model_begin));
     std::optional<model> viewed = view(bytes);
     if (!viewed) {
       // Only a broken build gets here: the bytes were written by our own compiler.
       std::fputs("cipin: the embedded model is damaged\n", stderr);
       std::abort();
     }
+    prefault(bytes);
     return *viewed;
   }();
   return m;
@@ -44,8 +65,10 @@ std::optional<model> model::view(std::span<const std::byte> bytes) {
   if (h->unit_count == 0 || h->symbol_count == 0 || h->symbol_count >= h->unit_count ||
       !section_fits(h->units_offset, std::uint64_t{h->unit_count} * sizeof(fmt::unit)) ||
       !section_fits(h->bmp_symbols_offset, 0x10000 * sizeof(std::uint16_t)) ||
-      !section_fits(h->astral_offset, std::uint64_t{h->astral_count} * sizeof(fmt::astral_symbol)) ||
-      !section_fits(h->emit_offset, std::uint64_t{fmt::kHanCount} * fmt::kStates * sizeof(double))) {
+      !section_fits(h->astral_offset,
+                    std::uint64_t{h->astral_count} * sizeof(fmt::astral_symbol)) ||
+      !section_fits(h->emit_offset,
+                    std::uint64_t{fmt::kHanCount} * fmt::kStates * sizeof(double))) {
     return std::nullopt;
   }
   model m;
@@ -58,9 +81,8 @@ std::optional<model> model::view(std::span<const std::byte> bytes) {
   return m;
 }
 
-std::uint32_t model::symbol(std::int32_t c) const {
+std::uint32_t model::astral_symbol(std::int32_t c) const {
   if (c < 0) return 0;
-  if (c < 0x10000) return bmp_symbols_[c];
   const fmt::astral_symbol* end = astral_ + header_->astral_count;
   const fmt::astral_symbol* it = std::lower_bound(
       astral_, end, static_cast<std::uint32_t>(c),

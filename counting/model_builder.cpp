@@ -1,11 +1,11 @@
 #include "counting/model_builder.h"
 
+#include <unicode/utf8.h>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <unicode/utf8.h>
 #include <unordered_map>
 
 #include "counting/double_array_builder.h"
@@ -61,8 +61,7 @@ std::string read_dictionary(const model_source& src, dictionary& dict) {
       return located(src.name, line_no, "expected \"word figure [tag]\"");
     }
     std::uint64_t figure = 0;
-    auto [end, ec] =
-        std::from_chars(fields[1].data(), fields[1].data() + fields[1].size(), figure);
+    auto [end, ec] = std::from_chars(fields[1].data(), fields[1].data() + fields[1].size(), figure);
     if (fields[1].empty() || ec != std::errc{} || end != fields[1].data() + fields[1].size()) {
       return located(src.name, line_no, "the figure is not a whole decimal number");
     }
@@ -78,11 +77,16 @@ std::string read_dictionary(const model_source& src, dictionary& dict) {
 int state_of(const std::u32string& key) {
   if (key.size() != 1) return -1;
   switch (key[0]) {
-    case U'B': return fmt::kB;
-    case U'E': return fmt::kE;
-    case U'M': return fmt::kM;
-    case U'S': return fmt::kS;
-    default: return -1;
+    case U'B':
+      return fmt::kB;
+    case U'E':
+      return fmt::kE;
+    case U'M':
+      return fmt::kM;
+    case U'S':
+      return fmt::kS;
+    default:
+      return -1;
   }
 }
 
@@ -207,8 +211,8 @@ compiled_model compile_model(const model_sources& sources) {
   std::vector<trie_key> keys;
   keys.reserve(dict.figures.size());
   for (const auto& [word, figure] : dict.figures) {
-    trie_key key{{}, figure > 0 ? std::log(static_cast<double>(figure)) - log_total
-                                : fmt::kNotAWord};
+    trie_key key{{},
+                 figure > 0 ? std::log(static_cast<double>(figure)) - log_total : fmt::kNotAWord};
     for (char32_t c : word) key.symbols.push_back(symbol_of[c]);
     keys.push_back(std::move(key));
   }

@@ -1,8 +1,8 @@
 #include "counting/python_table.h"
 
+#include <unicode/utf8.h>
 #include <cctype>
 #include <charconv>
-#include <unicode/utf8.h>
 
 namespace cipin {
 namespace {
@@ -181,13 +181,26 @@ class parser {
     int hex_digits = kind == 'x' ? 2 : kind == 'u' ? 4 : kind == 'U' ? 8 : 0;
     if (hex_digits == 0) {
       switch (kind) {
-        case '\\': out.push_back(U'\\'); return true;
-        case '\'': out.push_back(U'\''); return true;
-        case '"': out.push_back(U'"'); return true;
-        case 'n': out.push_back(U'\n'); return true;
-        case 't': out.push_back(U'\t'); return true;
-        case 'r': out.push_back(U'\r'); return true;
-        default: return error(std::string("unknown escape \\") + kind);
+        case '\\':
+          out.push_back(U'\\');
+          return true;
+        case '\'':
+          out.push_back(U'\'');
+          return true;
+        case '"':
+          out.push_back(U'"');
+          return true;
+        case 'n':
+          out.push_back(U'\n');
+          return true;
+        case 't':
+          out.push_back(U'\t');
+          return true;
+        case 'r':
+          out.push_back(U'\r');
+          return true;
+        default:
+          return error(std::string("unknown escape \\") + kind);
       }
     }
     std::uint32_t cp = 0;

@@ -1,15 +1,15 @@
 #include "counting/segmenter.h"
 
+#include <unicode/utf8.h>
 #include <algorithm>
 #include <limits>
-#include <unicode/utf8.h>
 
 #include "counting/char_class.h"
 #include "counting/hmm.h"
 
 namespace cipin {
 
-segmenter::segmenter(const model& m) : model_(&m) {}
+segmenter::segmenter(const model& m) : model_(&m), ascii_(ascii_class_bits()) {}
 
 std::vector<std::string_view> segmenter::segment(std::string_view text) {
   std::vector<std::string_view> tokens;
@@ -31,7 +31,7 @@ void segmenter::segment(std::string_view text, token_sink sink) {
     std::int32_t length = 0;
     U8_NEXT(bytes + pos, length, static_cast<std::int32_t>(std::min<std::size_t>(size - pos, 4)),
             c);
-    if (is_han(c) || is_block_char(c)) {
+    if (is_block(c)) {
       if (chars_.empty()) block_start = pos;
       chars_.push_back(static_cast<char32_t>(c));
       symbols_.push_back(model_->symbol(c));
@@ -143,13 +143,14 @@ void segmenter::cut_buffer(std::string_view block, std::size_t begin, std::size_
 void segmenter::cut_between_han(std::string_view block, std::size_t begin, std::size_t end,
                                 token_sink sink) {
   auto at = [&](std::size_t k) { return k < end ? static_cast<UChar32>(chars_[k]) : -1; };
+  // W+(\.D+)?%? by hand: W and D cannot be '.' or '%', so greedy matching is the regex's.
   for (std::size_t k = begin; k < end;) {
     std::size_t match_end = k + 1;
-    if (is_word_char(at(k))) {
-      while (is_word_char(at(match_end))) ++match_end;
-      if (at(match_end) == '.' && is_decimal_digit(at(match_end + 1))) {
+    if (is_word(at(k))) {
+      while (is_word(at(match_end))) ++match_end;
+      if (at(match_end) == '.' && is_digit(at(match_end + 1))) {
         match_end += 2;
-        while (is_decimal_digit(at(match_end))) ++match_end;
+        while (is_digit(at(match_end))) ++match_end;
       }
       if (at(match_end) == '%') ++match_end;
     }

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "counting/char_class.h"
 #include "counting/model.h"
 #include "counting/token_sink.h"
 
@@ -42,11 +43,21 @@ class segmenter {
  private:
   void cut_block(std::string_view block, token_sink sink);
   void cut_buffer(std::string_view block, std::size_t begin, std::size_t end, token_sink sink);
-  void cut_between_han(std::string_view block, std::size_t begin, std::size_t end,
-                       token_sink sink);
+  void cut_between_han(std::string_view block, std::size_t begin, std::size_t end, token_sink sink);
   bool spells_word(std::size_t begin, std::size_t end) const;
 
+  bool is_block(UChar32 c) const {
+    return c >= 0 && c < 128 ? (ascii_[c] & kBlockBit) != 0 : is_han(c) || is_block_char(c);
+  }
+  bool is_word(UChar32 c) const {
+    return c >= 0 && c < 128 ? (ascii_[c] & kWordBit) != 0 : is_word_char(c);
+  }
+  bool is_digit(UChar32 c) const {
+    return c >= 0 && c < 128 ? (ascii_[c] & kDigitBit) != 0 : is_decimal_digit(c);
+  }
+
   const model* model_;
+  const std::uint8_t* ascii_;
   // Scratch for the current block, indexed by character; offsets_ holds one extra end offset.
   std::vector<char32_t> chars_;
   std::vector<std::uint32_t> symbols_;

@@ -12,9 +12,9 @@ class token_sink {
  public:
   // The callable must outlive every call made through the sink.
   template <class F>
-    requires(!std::is_same_v<std::remove_cvref_t<F>, token_sink> &&
-             std::is_invocable_v<F&, std::string_view>)
-  token_sink(F&& f)  // NOLINT(google-explicit-constructor): passed like a lambda
+  requires(!std::is_same_v<std::remove_cvref_t<F>, token_sink> &&
+           std::is_invocable_v<F&, std::string_view>)
+      token_sink(F&& f)  // NOLINT(google-explicit-constructor): passed like a lambda
       : object_(const_cast<void*>(static_cast<const void*>(&f))),
         call_([](void* o, std::string_view token) {
           (*static_cast<std::remove_reference_t<F>*>(o))(token);

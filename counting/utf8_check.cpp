@@ -1,8 +1,8 @@
 #include "counting/utf8_check.h"
 
+#include <unicode/utf8.h>
 #include <algorithm>
 #include <cstdint>
-#include <unicode/utf8.h>
 
 namespace cipin {
 

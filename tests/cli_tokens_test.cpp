@@ -21,8 +21,8 @@ TEST(cli_tokens, BadFilesAreReportedAndSkippedWhileTheOthersAreCut) {
   std::string dir = make_temp_dir();
   write_file(dir + "/good.txt", "北京");
   write_file(dir + "/bad.txt", "北京\xe4\xb8 ");
-  process_result r = run_process({kCli, "--tokens", "bad.txt", "missing.txt", "-", "good.txt"},
-                                 "清华", dir);
+  process_result r =
+      run_process({kCli, "--tokens", "bad.txt", "missing.txt", "-", "good.txt"}, "清华", dir);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "\"清华\"\n\"北京\"\n");
   EXPECT_EQ(r.err,

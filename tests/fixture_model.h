@@ -15,7 +15,8 @@
 namespace cipin::testing {
 
 // HMM tables that make every character of a run its own word: S is likely from everywhere.
-inline constexpr std::string_view kSinglesStart = "P={'B': -3.0, 'E': -3.14e+100, 'M': -3.14e+100, 'S': -0.1}";
+inline constexpr std::string_view kSinglesStart =
+    "P={'B': -3.0, 'E': -3.14e+100, 'M': -3.14e+100, 'S': -0.1}";
 inline constexpr std::string_view kPlainTrans =
     "P={'B': {'E': -0.5, 'M': -0.9},\n 'E': {'B': -0.6, 'S': -0.8},\n"
     " 'M': {'E': -0.3, 'M': -1.2},\n 'S': {'B': -0.7, 'S': -0.6}}";

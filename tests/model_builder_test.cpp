@@ -15,9 +15,9 @@ constexpr std::string_view kEmit = "P={'B': {}, 'E': {}, 'M': {}, 'S': {'\\u4e00
 
 TEST(model_builder, RepeatedWordKeepsItsLastFigureWhileTheTotalCountsEveryLine) {
   compiled_model compiled = compile_model({{"dict.txt", "甲 1 n\n乙 1\n甲 8 n\n"},
-                                          {"prob_start.py", kSinglesStart},
-                                          {"prob_trans.py", kPlainTrans},
-                                          {"prob_emit.py", kEmit}});
+                                           {"prob_start.py", kSinglesStart},
+                                           {"prob_trans.py", kPlainTrans},
+                                           {"prob_emit.py", kEmit}});
   ASSERT_EQ(compiled.error, "");
   std::optional<model> m = model::view(compiled.bytes);
   ASSERT_TRUE(m);
@@ -49,9 +49,9 @@ TEST_P(rejects, NamesFileAndLine) {
     return s ? std::string_view(s) : fallback;
   };
   compiled_model compiled = compile_model({{"dict.txt", pick(c.dict, "甲乙 3 n\n")},
-                                          {"prob_start.py", pick(c.start, kSinglesStart)},
-                                          {"prob_trans.py", pick(c.trans, kPlainTrans)},
-                                          {"prob_emit.py", pick(c.emit, kEmit)}});
+                                           {"prob_start.py", pick(c.start, kSinglesStart)},
+                                           {"prob_trans.py", pick(c.trans, kPlainTrans)},
+                                           {"prob_emit.py", pick(c.emit, kEmit)}});
   EXPECT_EQ(compiled.error, c.error);
   EXPECT_TRUE(compiled.bytes.empty());
 }
@@ -71,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "dict.txt:2: invalid UTF-8"},
         bad_source{"all_figures_zero", "甲乙 0\n", nullptr, nullptr, nullptr,
                    "dict.txt:1: the figures sum to 0"},
-        bad_source{"start_misses_a_state", nullptr, "P={'B': -1.0, 'E': -1.0, 'M': -1.0}",
-                   nullptr, nullptr, "prob_start.py:1: a state is missing"},
+        bad_source{"start_misses_a_state", nullptr, "P={'B': -1.0, 'E': -1.0, 'M': -1.0}", nullptr,
+                   nullptr, "prob_start.py:1: a state is missing"},
         bad_source{"unknown_state", nullptr, "P={'B': -1.0,\n 'X': -1.0}", nullptr, nullptr,
                    "prob_start.py:2: states are B, E, M and S"},
         bad_source{"syntax_error", nullptr, nullptr, "P={'B': {'E': -0.5,\n 'M' -0.9}}", nullptr,
@@ -89,9 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(model, ViewRejectsBytesThatAreNoModel) {
   compiled_model compiled = compile_model({{"dict.txt", "甲乙 3\n"},
-                                          {"prob_start.py", kSinglesStart},
-                                          {"prob_trans.py", kPlainTrans},
-                                          {"prob_emit.py", kEmit}});
+                                           {"prob_start.py", kSinglesStart},
+                                           {"prob_trans.py", kPlainTrans},
+                                           {"prob_emit.py", kEmit}});
   ASSERT_EQ(compiled.error, "");
   std::vector<std::byte> bytes = compiled.bytes;
   EXPECT_TRUE(model::view(bytes));

@@ -32,19 +32,30 @@ INSTANTIATE_TEST_SUITE_P(
     segmenter, route,
     ::testing::Values(
         // T = 100: 甲乙+丙 scores ln(10*50) - 2 ln T, above ln(5*30) - 2 ln T and the singles.
-        route_case{"most_probable_route", "甲乙 10 n\n乙丙 30 n\n甲 5 n\n乙 5 n\n丙 50 n\n",
-                   "甲乙丙", {"甲乙", "丙"}},
-        route_case{"most_probable_route_other_way", "甲乙 10 n\n乙丙 300 n\n甲 5 n\n乙 5 n\n丙 50 n\n",
-                   "甲乙丙", {"甲", "乙丙"}},
+        route_case{"most_probable_route",
+                   "甲乙 10 n\n乙丙 30 n\n甲 5 n\n乙 5 n\n丙 50 n\n",
+                   "甲乙丙",
+                   {"甲乙", "丙"}},
+        route_case{"most_probable_route_other_way",
+                   "甲乙 10 n\n乙丙 300 n\n甲 5 n\n乙 5 n\n丙 50 n\n",
+                   "甲乙丙",
+                   {"甲", "乙丙"}},
         // 子+丑寅 and 子丑+寅 sum the same two weights: an exact tie, which the longer first
         // word wins.
-        route_case{"tie_goes_to_the_longer_word", "子 7\n寅 7\n子丑 3\n丑寅 3\n", "子丑寅",
+        route_case{"tie_goes_to_the_longer_word",
+                   "子 7\n寅 7\n子丑 3\n丑寅 3\n",
+                   "子丑寅",
                    {"子丑", "寅"}},
         // A word whose figure is 0 is only a prefix; its characters stay apart.
-        route_case{"zero_figure_is_no_word", "甲乙 0\n甲乙丙 0\n丁 1\n", "甲乙丙", {"甲", "乙", "丙"}},
-        route_case{"dictionary_keeps_symbols_whole", "C++ 5\nAT&T 5\n甲乙 10\n", "C++和AT&T",
+        route_case{
+            "zero_figure_is_no_word", "甲乙 0\n甲乙丙 0\n丁 1\n", "甲乙丙", {"甲", "乙", "丙"}},
+        route_case{"dictionary_keeps_symbols_whole",
+                   "C++ 5\nAT&T 5\n甲乙 10\n",
+                   "C++和AT&T",
                    {"C++", "和", "AT&T"}},
-        route_case{"astral_characters_are_one_character_each", "𠀀𠀁 5\n甲乙 10\n", "𠀀𠀁甲乙𠀀",
+        route_case{"astral_characters_are_one_character_each",
+                   "𠀀𠀁 5\n甲乙 10\n",
+                   "𠀀𠀁甲乙𠀀",
                    {"𠀀𠀁", "甲乙", "𠀀"}},
         route_case{"empty_text", "甲乙 10\n", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -66,35 +77,34 @@ TEST_P(between_han, CutsLetterDigitRunsAndSplitsPunctuation) {
 INSTANTIATE_TEST_SUITE_P(
     segmenter, between_han,
     ::testing::Values(piece_case{"3.14%", {"3.14%"}}, piece_case{"50%的", {"50%", "的"}},
-                      piece_case{"v1.2.3", {"v1.2", ".", "3"}},
-                      piece_case{"x.y", {"x", ".", "y"}},
+                      piece_case{"v1.2.3", {"v1.2", ".", "3"}}, piece_case{"x.y", {"x", ".", "y"}},
                       piece_case{"...", {".", ".", "."}}, piece_case{"--", {"-", "-"}},
                       piece_case{"+#", {"+", "#"}}, piece_case{"C#", {"C", "#"}},
-                      piece_case{"a_b&c", {"a", "_", "b", "&", "c"}},
-                      piece_case{"C++", {"C++"}},
+                      piece_case{"a_b&c", {"a", "_", "b", "&", "c"}}, piece_case{"C++", {"C++"}},
                       piece_case{"ＡＢＣ１２３", {"ＡＢＣ１２３"}},
-                      piece_case{"３．１４", {"３", "．", "１４"}},
-                      piece_case{"café", {"café"}},
+                      piece_case{"３．１４", {"３", "．", "１４"}}, piece_case{"café", {"café"}},
                       piece_case{"cafe\u0301s", {"cafe\u0301s"}},
-                      piece_case{"カタカナ", {"カタカナ"}},
-                      piece_case{"㐀㐁", {"㐀㐁"}},
-                      piece_case{"a𠀀b", {"a𠀀b"}},
-                      piece_case{"٣.٥%", {"٣.٥%"}}),
+                      piece_case{"カタカナ", {"カタカナ"}}, piece_case{"㐀㐁", {"㐀㐁"}},
+                      piece_case{"a𠀀b", {"a𠀀b"}}, piece_case{"٣.٥%", {"٣.٥%"}}),
     [](const auto& info) { return "text_" + std::to_string(info.index); });
 
 TEST(segmenter, EveryCharacterOutsideABlockIsItsOwnToken) {
   fixture_model m("甲乙 10\n", kSinglesStart, kPlainTrans, kNoEmissions);
-  EXPECT_EQ(m.cut("甲乙 甲乙\r\n\t，。!!\u3000😀x"),
-            (tokens{"甲乙", " ", "甲乙", "\r", "\n", "\t", "，", "。", "!", "!", "\u3000", "😀",
-                    "x"}));
+  EXPECT_EQ(
+      m.cut("甲乙 甲乙\r\n\t，。!!\u3000😀x"),
+      (tokens{"甲乙", " ", "甲乙", "\r", "\n", "\t", "，", "。", "!", "!", "\u3000", "😀", "x"}));
 }
 
 TEST(segmenter, IllFormedBytesAreTokensOfTheirOwn) {
   fixture_model m("甲乙 10\n", kSinglesStart, kPlainTrans, kNoEmissions);
-  tokens cut = m.cut("\xff甲乙\xc0\x80" "a\xe4\xb8");
+  tokens cut = m.cut(
+      "\xff甲乙\xc0\x80"
+      "a\xe4\xb8");
   std::string joined;
   for (const auto& t : cut) joined += t;
-  EXPECT_EQ(joined, "\xff甲乙\xc0\x80" "a\xe4\xb8");
+  EXPECT_EQ(joined,
+            "\xff甲乙\xc0\x80"
+            "a\xe4\xb8");
   EXPECT_EQ(cut[0], "\xff");
   EXPECT_EQ(cut[1], "甲乙");
   EXPECT_EQ(cut.back(), "\xe4\xb8");
@@ -104,7 +114,8 @@ TEST(segmenter, IllFormedBytesAreTokensOfTheirOwn) {
 constexpr std::string_view kJoiningEmissions =
     "P={'B': {'\\u4e19': -0.1, '\\u4e01': -5.0}, 'E': {'\\u4e19': -5.0, '\\u4e01': -0.1},\n"
     " 'M': {'\\u4e19': -5.0, '\\u4e01': -5.0}, 'S': {'\\u4e19': -5.0, '\\u4e01': -5.0}}";
-constexpr std::string_view kBeginStart = "P={'B': -0.1, 'E': -3.14e+100, 'M': -3.14e+100, 'S': -3.0}";
+constexpr std::string_view kBeginStart =
+    "P={'B': -0.1, 'E': -3.14e+100, 'M': -3.14e+100, 'S': -3.0}";
 
 TEST(segmenter, OneCharacterStepsThatSpellAWordStayApart) {
   // T = 100: 丙+丁 (2 ln 0.4) beats the word 丙丁 (ln 0.01), so the route takes two single
@@ -151,8 +162,8 @@ TEST(segmenter, HmmPredecessorTieGoesToTheLaterLetter) {
   constexpr std::string_view emit =
       "P={'B': {'\\u4e00': -1.0, '\\u4e09': -5.0}, 'E': {'\\u4e8c': -2.0},\n"
       " 'M': {}, 'S': {'\\u4e00': -1.0, '\\u4e8c': -2.0, '\\u4e09': -0.1}}";
-  fixture_model m("甲乙 10\n", "P={'B': -1.0, 'E': -3.14e+100, 'M': -3.14e+100, 'S': -1.0}",
-                  trans, emit);
+  fixture_model m("甲乙 10\n", "P={'B': -1.0, 'E': -3.14e+100, 'M': -3.14e+100, 'S': -1.0}", trans,
+                  emit);
   EXPECT_EQ(m.cut("一二三"), (tokens{"一", "二", "三"}));
 }
 

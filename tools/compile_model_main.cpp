@@ -33,10 +33,8 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  cipin::compiled_model compiled = cipin::compile_model({{argv[1], texts[0]},
-                                                         {argv[2], texts[1]},
-                                                         {argv[3], texts[2]},
-                                                         {argv[4], texts[3]}});
+  cipin::compiled_model compiled = cipin::compile_model(
+      {{argv[1], texts[0]}, {argv[2], texts[1]}, {argv[3], texts[2]}, {argv[4], texts[3]}});
   if (!compiled.error.empty()) {
     std::cerr << compiled.error << "\n";
     return 1;
