@@ -7,20 +7,27 @@
 #include <string_view>
 #include <vector>
 
+#include "counting/diagnostic_lines.h"
 #include "counting/json_string.h"
 #include "counting/segmenter.h"
-#include "counting/utf8_check.h"
+#include "counting/text_decoding.h"
+#include "counting/word_tally.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: cipin-cli --tokens [FILE...]\n"
+    "usage: cipin-cli [--encoding NAME] [FILE...]\n"
+    "       cipin-cli --tokens [--encoding NAME] [FILE...]\n"
     "\n"
-    "  --tokens   print every token of each FILE on its own line, as a JSON string\n"
-    "  --help     show this help\n"
-    "  --version  show the version\n"
+    "Counts the words of each FILE as one press of cipin's count button: after each file it\n"
+    "prints the ten most frequent words of all files so far, their words and their counts.\n"
     "\n"
-    "With no FILE, or when FILE is -, read standard input. Input is UTF-8.\n";
+    "  --tokens         print every token of each FILE on its own line, as a JSON string\n"
+    "  --encoding NAME  the files' encoding (GB18030, GBK, Big5, UTF-16, ...; default UTF-8)\n"
+    "  --help           show this help\n"
+    "  --version        show the version\n"
+    "\n"
+    "With no FILE, or when FILE is -, read standard input.\n";
 
 constexpr std::string_view kVersion = "cipin-cli 0.1.0\n";
 
@@ -68,10 +75,18 @@ void print_tokens(cipin::segmenter& seg, std::string_view text) {
   write_out(out);
 }
 
+int usage_error(std::string_view message) {
+  std::string text = "cipin-cli: ";
+  text.append(message).append("\n").append(kUsage);
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool tokens = false;
+  std::string encoding = "UTF-8";
   std::vector<std::string> files;
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
@@ -82,6 +97,16 @@ int main(int argc, char** argv) {
       options_done = true;
     } else if (arg == "--tokens") {
       tokens = true;
+    } else if (arg == "--encoding" || arg.starts_with("--encoding=")) {
+      if (arg == "--encoding") {
+        if (++i == argc) return usage_error("--encoding needs a NAME");
+        encoding = argv[i];
+      } else {
+        encoding = arg.substr(std::string_view("--encoding=").size());
+      }
+      if (!cipin::is_known_encoding(encoding)) {
+        return usage_error("unknown encoding " + encoding);
+      }
     } else if (arg == "--help") {
       write_out(kUsage);
       return 0;
@@ -89,34 +114,37 @@ int main(int argc, char** argv) {
       write_out(kVersion);
       return 0;
     } else {
-      std::fprintf(stderr, "cipin-cli: unknown option %s\n%.*s", argv[i],
-                   static_cast<int>(kUsage.size()), kUsage.data());
-      return 2;
+      return usage_error("unknown option " + std::string(arg));
     }
-  }
-  if (!tokens) {
-    std::fprintf(stderr, "cipin-cli: nothing to do\n%.*s", static_cast<int>(kUsage.size()),
-                 kUsage.data());
-    return 2;
   }
   if (files.empty()) files.emplace_back("-");
 
   cipin::segmenter seg;
+  cipin::word_tally tally;
   int status = 0;
   for (const std::string& file : files) {
-    std::optional<std::string> text = read_input(file);
-    if (!text) {
+    std::optional<std::string> bytes = read_input(file);
+    if (!bytes) {
       status = 1;
       continue;
     }
-    if (auto bad = cipin::find_invalid_utf8(*text)) {
-      complain(file, "invalid UTF-8 at byte " + std::to_string(*bad));
+    cipin::decoded_text text = cipin::decode_to_utf8(std::move(*bytes), encoding);
+    if (!text.ok()) {
+      std::string what = "invalid " + encoding + " at byte " + std::to_string(text.bad_byte);
+      if (text.looks_like_gb18030) what += " (it reads as GB18030: try --encoding GB18030)";
+      complain(file == "-" ? "standard input" : file, what);
       status = 1;
       continue;
     }
-    print_tokens(seg, *text);
+    if (tokens) {
+      print_tokens(seg, text.utf8);
+    } else {
+      tally.add_words(text.utf8);
+      write_out(cipin::diagnostic_lines(tally.rank_top_10()));
+    }
+    std::fflush(stdout);
   }
-  if (std::fflush(stdout) != 0) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::perror("cipin-cli: standard output");
     return 1;
   }

@@ -1,0 +1,120 @@
+#include "counting/text_decoding.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_err.h>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "counting/char_class.h"
+#include "counting/utf8_check.h"
+
+namespace cipin {
+namespace {
+
+struct converter_closer {
+  void operator()(UConverter* c) const { ucnv_close(c); }
+};
+using converter = std::unique_ptr<UConverter, converter_closer>;
+
+converter open_converter(std::string_view name) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::string terminated(name);
+  converter conv(ucnv_open(terminated.c_str(), &status));
+  if (U_FAILURE(status)) return nullptr;
+  return conv;
+}
+
+// Runs a whole ICU conversion, growing `out` as needed; returns the failure status, if any.
+template <class Out, class In, class Step>
+UErrorCode convert_all(const In* begin, const In* end, Out& out, Step step) {
+  out.resize(static_cast<std::size_t>(end - begin) + 16);
+  const In* source = begin;
+  auto* target = out.data();
+  for (;;) {
+    UErrorCode status = U_ZERO_ERROR;
+    step(&target, out.data() + out.size(), &source, end, &status);
+    std::size_t written = static_cast<std::size_t>(target - out.data());
+    if (status != U_BUFFER_OVERFLOW_ERROR) {
+      out.resize(written);
+      return status;
+    }
+    out.resize(out.size() * 2);
+    target = out.data() + written;
+  }
+}
+
+// Decodes `bytes` strictly to UTF-16; on failure returns the offset of the first bad sequence.
+std::size_t to_utf16(UConverter* conv, std::string_view bytes, std::u16string& out) {
+  UErrorCode status = U_ZERO_ERROR;
+  ucnv_setToUCallBack(conv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+  const char* consumed_to = bytes.data();
+  status = convert_all(bytes.data(), bytes.data() + bytes.size(), out,
+                       [&](UChar** target, UChar* target_end, const char** source,
+                           const char* source_end, UErrorCode* error) {
+                         ucnv_toUnicode(conv, target, target_end, source, source_end, nullptr,
+                                        /*flush=*/true, error);
+                         consumed_to = *source;
+                       });
+  if (!U_FAILURE(status)) return decoded_text::kNoError;
+  char invalid[32];
+  std::int8_t invalid_length = sizeof invalid;
+  UErrorCode ignored = U_ZERO_ERROR;
+  ucnv_getInvalidChars(conv, invalid, &invalid_length, &ignored);
+  std::size_t consumed = static_cast<std::size_t>(consumed_to - bytes.data());
+  return consumed - std::min<std::size_t>(consumed, static_cast<std::size_t>(invalid_length));
+}
+
+bool decodes_as_chinese_gb18030(std::string_view bytes) {
+  converter gb = open_converter("GB18030");
+  std::u16string text;
+  if (!gb || to_utf16(gb.get(), bytes, text) != decoded_text::kNoError) return false;
+  for (char16_t unit : text) {
+    if (is_han(unit)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool is_known_encoding(std::string_view name) { return open_converter(name) != nullptr; }
+
+decoded_text decode_to_utf8(std::string bytes, std::string_view encoding) {
+  decoded_text result;
+  converter conv = open_converter(encoding);
+  if (!conv) {
+    result.bad_byte = 0;
+    return result;
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  if (std::string_view(ucnv_getName(conv.get(), &status)) == "UTF-8") {
+    if (auto bad = find_invalid_utf8(bytes)) {
+      result.bad_byte = *bad;
+      // Real UTF-8 Chinese has valid multi-byte characters before its first fault; GB18030 text
+      // usually fails at its first non-ASCII character.
+      std::string_view before = std::string_view(bytes).substr(0, *bad);
+      bool ascii_before = std::all_of(before.begin(), before.end(),
+                                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+      result.looks_like_gb18030 = ascii_before && decodes_as_chinese_gb18030(bytes);
+    } else {
+      result.utf8 = std::move(bytes);
+    }
+    return result;
+  }
+
+  std::u16string utf16;
+  result.bad_byte = to_utf16(conv.get(), bytes, utf16);
+  if (!result.ok()) return result;
+  std::string().swap(bytes);
+  // A strict decode yields no lone surrogates, so encoding the result as UTF-8 cannot fail.
+  converter utf8 = open_converter("UTF-8");
+  convert_all(utf16.data(), utf16.data() + utf16.size(), result.utf8,
+              [&](char** target, char* target_end, const UChar** source, const UChar* source_end,
+                  UErrorCode* error) {
+                ucnv_fromUnicode(utf8.get(), target, target_end, source, source_end, nullptr,
+                                 /*flush=*/true, error);
+              });
+  return result;
+}
+
+}  // namespace cipin

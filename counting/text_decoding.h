@@ -1,0 +1,31 @@
+// text_decoding: turns the bytes of a file in a named encoding into UTF-8 for counting.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace cipin {
+
+// is_known_encoding: whether ICU has a converter called `name` (GB18030, GBK, Big5, UTF-16, ...;
+// names are matched as ICU matches them, ignoring case and punctuation).
+bool is_known_encoding(std::string_view name);
+
+struct decoded_text {
+  std::string utf8;                 // the text, when ok()
+  std::size_t bad_byte = kNoError;  // 0-based offset of the first sequence that does not decode
+  // For failed UTF-8 input only: nothing but ASCII comes before the fault, and the bytes
+  // decode cleanly as GB18030 and hold Chinese, so that is likely their encoding.
+  bool looks_like_gb18030 = false;
+
+  static constexpr std::size_t kNoError = static_cast<std::size_t>(-1);
+  bool ok() const { return bad_byte == kNoError; }
+};
+
+// decode_to_utf8: `bytes` decoded from `encoding`, which must be a known encoding. Nothing is
+// replaced or skipped: input with a sequence that is invalid or cut short fails as a whole.
+// UTF-8 input is only validated and moved, not copied. Cost: O(size); other encodings hold
+// one UTF-16 copy of the text while converting.
+decoded_text decode_to_utf8(std::string bytes, std::string_view encoding);
+
+}  // namespace cipin

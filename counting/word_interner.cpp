@@ -1,0 +1,98 @@
+#include "counting/word_interner.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace cipin {
+namespace {
+
+std::uint64_t load_head(std::string_view s) {
+  std::uint64_t head = 0;
+  if (s.size() >= 8) {
+    std::memcpy(&head, s.data(), 8);
+  } else {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      head |= std::uint64_t{static_cast<unsigned char>(s[i])} << (8 * i);
+    }
+  }
+  return head;
+}
+
+// Words are a few characters long, so a multiply-mix over 8-byte chunks hashes them in a handful
+// of instructions.
+std::uint64_t hash_bytes(std::string_view s, std::uint64_t head) {
+  constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+  std::uint64_t h = (s.size() * kMul) ^ head;
+  h *= kMul;
+  for (std::size_t i = 8; i < s.size(); i += 8) {
+    h ^= h >> 29;
+    h = (h ^ load_head(s.substr(i))) * kMul;
+  }
+  h ^= h >> 32;
+  return h * kMul;
+}
+
+}  // namespace
+
+word_interner::probe word_interner::prepare(std::string_view word) const {
+  const std::uint64_t head = load_head(word);
+  return {head, static_cast<std::size_t>(hash_bytes(word, head) >> 20) & (slots_.size() - 1)};
+}
+
+void word_interner::reserve_for(std::size_t more) {
+  while ((size() + more) * 4 > slots_.size() * 3) grow();
+}
+
+word_interner::id word_interner::find_or_add(std::string_view word, const probe& p) {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = p.start;; i = (i + 1) & mask) {
+    slot& s = slots_[i];
+    if (s.id_plus_one == 0) {
+      if (size() >= 0xFFFFFFFEu) throw std::length_error("too many distinct words");
+      const auto fresh = static_cast<id>(size());
+      bytes_.append(word);
+      starts_.push_back(bytes_.size());
+      s = {fresh + 1, static_cast<std::uint32_t>(word.size()), p.head};
+      return fresh;
+    }
+    if (s.head == p.head && s.length == word.size() &&
+        (word.size() <= 8 || word == this->word(s.id_plus_one - 1))) {
+      return s.id_plus_one - 1;
+    }
+  }
+}
+
+word_interner::id word_interner::intern(std::string_view word) {
+  reserve_for(1);
+  return find_or_add(word, prepare(word));
+}
+
+void word_interner::intern_all(std::span<const std::string_view> words, std::span<id> ids) {
+  constexpr std::size_t kBatch = 32;
+  probe probes[kBatch];
+  for (std::size_t first = 0; first < words.size(); first += kBatch) {
+    const std::size_t n = std::min(kBatch, words.size() - first);
+    reserve_for(n);  // no growth within the batch, so its probes stay valid
+    for (std::size_t k = 0; k < n; ++k) {
+      probes[k] = prepare(words[first + k]);
+      __builtin_prefetch(&slots_[probes[k].start]);
+    }
+    for (std::size_t k = 0; k < n; ++k) ids[first + k] = find_or_add(words[first + k], probes[k]);
+  }
+}
+
+void word_interner::grow() {
+  std::vector<slot> old = std::move(slots_);
+  slots_.assign(old.empty() ? 1024 : old.size() * 2, slot{0, 0, 0});
+  const std::size_t mask = slots_.size() - 1;
+  for (const slot& s : old) {
+    if (s.id_plus_one == 0) continue;
+    std::size_t i =
+        static_cast<std::size_t>(hash_bytes(word(s.id_plus_one - 1), s.head) >> 20) & mask;
+    while (slots_[i].id_plus_one != 0) i = (i + 1) & mask;
+    slots_[i] = s;
+  }
+}
+
+}  // namespace cipin

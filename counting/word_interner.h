@@ -1,0 +1,57 @@
+// word_interner: gives each distinct word a small id, in order of first appearance, and keeps the
+// word's bytes once.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cipin {
+
+class word_interner {
+ public:
+  using id = std::uint32_t;
+
+  // intern: the id of `word`, giving it the next id (size() before the call) when it is new.
+  // Words are equal when their bytes are. Amortised O(length of word).
+  id intern(std::string_view word);
+
+  // intern_all: writes the id of each of `words` to the same place of `ids` (at least as long),
+  // as intern would one by one. Faster for many words: the table slots of a batch are fetched
+  // from memory together.
+  void intern_all(std::span<const std::string_view> words, std::span<id> ids);
+
+  // word: the bytes of the word with id `i` (i < size()). The view stays valid until the next
+  // intern call.
+  std::string_view word(id i) const {
+    return std::string_view(bytes_).substr(starts_[i], starts_[i + 1] - starts_[i]);
+  }
+
+  // size: the number of distinct words.
+  std::size_t size() const { return starts_.size() - 1; }
+
+ private:
+  // Most words are two or three Han characters (6 or 9 bytes), so a slot holds the length and
+  // first 8 bytes of its word: the usual lookup settles within one cache line.
+  struct slot {
+    std::uint32_t id_plus_one;  // 0 for an empty slot
+    std::uint32_t length;
+    std::uint64_t head;  // the first 8 bytes, zero-padded
+  };
+  struct probe {
+    std::uint64_t head;
+    std::size_t start;
+  };
+  probe prepare(std::string_view word) const;
+  id find_or_add(std::string_view word, const probe& p);
+  void grow();
+  void reserve_for(std::size_t more);
+
+  std::string bytes_;                   // every distinct word, back to back
+  std::vector<std::size_t> starts_{0};  // word i is bytes_[starts_[i], starts_[i + 1])
+  std::vector<slot> slots_;             // open addressing, linear probing, power-of-two size
+};
+
+}  // namespace cipin

@@ -1,0 +1,67 @@
+#include "counting/word_tally.h"
+
+#include <unicode/utf8.h>
+#include <algorithm>
+
+namespace cipin {
+namespace {
+
+bool is_one_code_point(std::string_view token) {
+  std::int32_t length = 0;
+  UChar32 c;
+  U8_NEXT(token.data(), length, static_cast<std::int32_t>(std::min<std::size_t>(token.size(), 4)),
+          c);
+  (void)c;  // an ill-formed sequence counts as one character too
+  return static_cast<std::size_t>(length) == token.size();
+}
+
+}  // namespace
+
+void word_tally::add_words(std::string_view text) {
+  // Words are interned in batches, which lets the interner fetch their table slots together.
+  constexpr std::size_t kBatch = 256;
+  pending_.clear();
+  segmenter_.segment(text, [this](std::string_view token) {
+    if (is_one_code_point(token)) return;
+    pending_.push_back(token);
+    if (pending_.size() == kBatch) flush_pending();
+  });
+  flush_pending();
+}
+
+void word_tally::flush_pending() {
+  pending_ids_.resize(pending_.size());
+  interned_.intern_all(pending_, pending_ids_);
+  b.append(pending_ids_);
+  pending_.clear();
+}
+
+ranking word_tally::rank_top_10() const {
+  constexpr std::size_t kTop = 10;
+  std::vector<std::uint64_t> counts(interned_.size(), 0);
+  for (std::size_t c = 0; c < b.chunk_count(); ++c) {
+    for (word_interner::id w : b.chunk(c)) ++counts[w];
+  }
+
+  // Ids ascend, so a later id must beat a kept one strictly to pass it: that is the tie-break.
+  struct kept {
+    std::uint64_t count;
+    word_interner::id word;
+  };
+  std::vector<kept> top;
+  top.reserve(kTop + 1);
+  for (word_interner::id w = 0; w < counts.size(); ++w) {
+    if (top.size() == kTop && counts[w] <= top.back().count) continue;
+    auto at =
+        std::find_if(top.begin(), top.end(), [&](const kept& k) { return counts[w] > k.count; });
+    top.insert(at, kept{counts[w], w});
+    if (top.size() > kTop) top.pop_back();
+  }
+
+  ranking result;
+  result.reserve(top.size());
+  for (const kept& k : top) result.push_back({std::string(interned_.word(k.word)), k.count});
+  return result;
+}
+
+}  // namespace cipin

@@ -1,0 +1,61 @@
+// word_tally: the words of every press of the run, and the ten most frequent of them.
+//
+// The tally `b` holds every word (a token of the segmenter whose length is not one code point) of
+// every text added so far, in order, with repeats. It only grows. Each distinct word is stored
+// once and `b` holds its id (4 bytes a word); ids are given in order of first occurrence, so
+// "first seen earlier" is "smaller id".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "counting/id_sequence.h"
+#include "counting/segmenter.h"
+#include "counting/word_interner.h"
+
+namespace cipin {
+
+struct ranking_entry {
+  std::string word;  // UTF-8
+  std::uint64_t count;
+
+  bool operator==(const ranking_entry&) const = default;
+};
+
+// At most ten entries, highest count first; equal counts in order of first occurrence in `b`.
+using ranking = std::vector<ranking_entry>;
+
+class word_tally {
+ public:
+  // Creating a tally segments nothing; the model (which must outlive the tally) is mapped,
+  // ready for the first text.
+  explicit word_tally(const model& m = model::builtin()) : segmenter_(m) {}
+
+  // add_words: segments the whole of `text` (UTF-8, as it is) and appends every token whose
+  // length is not one code point to the end of `b`. Never fails; an empty text, or one of
+  // one-character tokens only, leaves `b` as it was. Cost: the segmentation plus one hash
+  // lookup a word.
+  void add_words(std::string_view text);
+
+  // rank_top_10: the ranking over the whole of `b`. The count table is rebuilt from all of `b`
+  // at every call and dropped afterwards. Words are equal only when their code points are
+  // identical (no case, width or other folding). Cost: O(size of b + distinct words).
+  ranking rank_top_10() const;
+
+  // words: the number of words in `b`; distinct_words: how many of them differ.
+  std::size_t words() const { return b.size(); }
+  std::size_t distinct_words() const { return interned_.size(); }
+
+ private:
+  segmenter segmenter_;
+  word_interner interned_;
+  void flush_pending();
+
+  std::vector<std::string_view> pending_;  // words of the current text not yet interned
+  std::vector<word_interner::id> pending_ids_;
+  id_sequence b;
+};
+
+}  // namespace cipin
