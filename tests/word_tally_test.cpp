@@ -95,7 +95,7 @@ TEST(word_tally, CountsItsWordsAndDistinctWords) {
 TEST(word_tally, ManyDistinctWordsSurviveTableGrowth) {
   word_tally t;
   std::string text;
-  for (int i = 0; i < 50000; ++i) text += "w" + std::to_string(i) + " ";
+  for (int i = 0; i < 50000; ++i) text.append("w").append(std::to_string(i)).append(" ");
   t.add_words(text);
   t.add_words("w49999 w777 w49999");
   EXPECT_EQ(t.distinct_words(), 50000u);
