@@ -1,0 +1,114 @@
+#include "gui/main_window.h"
+
+#include <QFrame>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTextDocument>
+
+#include "counting/diagnostic_lines.h"
+#include "gui/result_slot.h"
+#include "gui/text_units.h"
+
+namespace cipin::gui {
+namespace {
+
+QFrame* white_frame(QWidget* parent, const QRect& geometry) {
+  auto* frame = new QFrame(parent);
+  QPalette white = frame->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  frame->setPalette(white);
+  frame->setAutoFillBackground(true);
+  frame->setGeometry(geometry);
+  return frame;
+}
+
+constexpr QPoint kSlotOrigin[] = {{10, 300}, {110, 300}, {210, 300}, {310, 300}, {410, 300},
+                                  {10, 370}, {110, 370}, {210, 370}, {310, 370}, {410, 370}};
+
+}  // namespace
+
+main_window::main_window(std::FILE* diagnostics) : diagnostics_(diagnostics) {
+  // 1. The window.
+  setWindowTitle(QStringLiteral("查词频"));
+  resize(900, 500);
+
+  // 2. The word tally `b` is a member, made before the panels.
+
+  // 3. The two white panels; the side panel's widgets go over `menu` later.
+  menu = white_frame(this, QRect(5, 5, 260, 480));
+  body1 = white_frame(this, QRect(265, 5, 630, 480));
+
+  // 4. The right panel.
+  prompt = new QLabel(QStringLiteral("输入要查词频的文章:"), body1);
+  prompt->adjustSize();
+  prompt->move(10, 10);
+
+  shuru = new QPlainTextEdit(body1);
+  shuru->setAccessibleName(QStringLiteral("要查词频的文章"));
+  shuru->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  shuru->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  shuru->moveCursor(QTextCursor::End);
+  shuru->insertPlainText(QStringLiteral("在这里输入文本..."));
+  shuru->resize(text_box_size(*shuru, 60, 15));
+  shuru->move(10, 40);
+
+  btn_cipin = new QPushButton(QStringLiteral("开始查词频"), body1);
+  btn_cipin->setAccessibleName(QStringLiteral("开始查词频"));
+  btn_cipin->resize(button_size(*btn_cipin, 10, 2));
+  btn_cipin->move(500, 50);
+  connect(btn_cipin, &QPushButton::clicked, this, &main_window::cipin);
+
+  for (QKeySequence keys :
+       {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+    auto* shortcut = new QShortcut(keys, shuru, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(shortcut, &QShortcut::activated, btn_cipin, &QPushButton::click);
+  }
+}
+
+// The box's whole text as UTF-8, with the line break that ends it. The UTF-16 copy the document
+// hands out is freed before counting, so a large paste is held once besides the box itself.
+QByteArray main_window::box_text_utf8() const {
+  QString text = shuru->document()->toRawText();  // raw: no-break spaces stay as they are
+  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  text.append(QLatin1Char('\n'));
+  return std::move(text).toUtf8();
+}
+
+void main_window::cipin() {
+  {
+    const QByteArray text = box_text_utf8();
+    b.add_words(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+  }
+  ranking top_10 = b.rank_top_10();
+  std::string lines = diagnostic_lines(top_10);
+  std::fwrite(lines.data(), 1, lines.size(), diagnostics_);
+  std::fflush(diagnostics_);
+  show_ranking(top_10);
+}
+
+void main_window::show_ranking(const ranking& top_10) {
+  if (top_10.empty() && !slots_[0]) return;
+  if (!slots_[0]) {
+    // Made in rank order, so a higher-numbered slot is drawn over a lower one it overlaps.
+    for (int r = 0; r < 10; ++r) {
+      slots_[r] = new result_slot(body1);
+      slots_[r]->setAccessibleName(QStringLiteral("第%1名").arg(r + 1));
+      slots_[r]->move(kSlotOrigin[r]);
+    }
+  }
+  for (std::size_t r = 0; r < slots_.size(); ++r) {
+    if (r < top_10.size()) {
+      const ranking_entry& e = top_10[r];
+      slots_[r]->show_text(QString::fromStdString(e.word) + QLatin1Char(':') +
+                           QString::number(e.count));
+      slots_[r]->show();
+    } else {
+      slots_[r]->hide();
+    }
+  }
+}
+
+}  // namespace cipin::gui

@@ -1,0 +1,61 @@
+// main_window: cipin's one window: the white panels, the prompt, the text box `shuru`, the count
+// button `btn_cipin` and the ten result slots, and the count action `cipin`.
+//
+// Every widget is placed absolutely at fixed pixel positions in its parent; nothing is laid out.
+// The constructor runs start-up steps 1 to 4 in order (window, tally `b`, the two panels, the
+// right panel's widgets); the side panel (side_panel.h) and the main loop follow in main().
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "counting/word_tally.h"
+
+class QFrame;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace cipin::gui {
+
+class result_slot;
+
+class main_window : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `diagnostics` receives the three lines of every press (standard output in the program).
+  explicit main_window(std::FILE* diagnostics = stdout);
+
+  // cipin: the count action of a press of btn_cipin: reads the whole of shuru, adds its words
+  // to b, ranks them, writes the three diagnostic lines (flushed) and shows the ranking in the
+  // result slots: slots 1..k show the k entries, the others are hidden. Slots are made by the
+  // first press that has entries and reused by every later one.
+  void cipin();
+
+  // For tests and the side panel: the window's parts, by their names.
+  QFrame* menu_panel() const { return menu; }
+  QFrame* body_panel() const { return body1; }
+  QLabel* prompt_label() const { return prompt; }
+  QPlainTextEdit* text_box() const { return shuru; }
+  QPushButton* count_button() const { return btn_cipin; }
+  // The slot of rank r (1..10), or nullptr before the first press with entries.
+  result_slot* slot(int r) const { return slots_[r - 1]; }
+
+ private:
+  QByteArray box_text_utf8() const;
+  void show_ranking(const ranking& top_10);
+
+  std::FILE* diagnostics_;
+  word_tally b;
+  QFrame* menu;
+  QFrame* body1;
+  QLabel* prompt;
+  QPlainTextEdit* shuru;
+  QPushButton* btn_cipin;
+  std::array<result_slot*, 10> slots_{};
+};
+
+}  // namespace cipin::gui

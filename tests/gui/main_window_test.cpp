@@ -1,0 +1,248 @@
+// The window's widgets and the road of a press, on Qt's offscreen platform.
+#include <QFontMetrics>
+#include <QFrame>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <QTextDocument>
+#include <cstdio>
+#include <memory>
+
+#include "gui/main_window.h"
+#include "gui/result_slot.h"
+
+using cipin::gui::main_window;
+using cipin::gui::result_slot;
+
+namespace {
+
+// Captures what a window writes as its diagnostic lines.
+class captured_output {
+ public:
+  captured_output() : file_(std::tmpfile()) {}
+  ~captured_output() { std::fclose(file_); }
+  std::FILE* file() const { return file_; }
+  // Everything written since the last call.
+  QString take() {
+    std::fflush(file_);
+    long end = std::ftell(file_);
+    std::string text(static_cast<std::size_t>(end - read_), '\0');
+    std::fseek(file_, read_, SEEK_SET);
+    std::size_t got = std::fread(text.data(), 1, text.size(), file_);
+    text.resize(got);
+    read_ = end;
+    std::fseek(file_, end, SEEK_SET);
+    return QString::fromStdString(text);
+  }
+
+ private:
+  std::FILE* file_;
+  long read_ = 0;
+};
+
+QString slot_text(const main_window& w, int r) {
+  return w.slot(r) && !w.slot(r)->isHidden() ? w.slot(r)->text() : QString();
+}
+
+QStringList shown_slots(const main_window& w) {
+  QStringList texts;
+  for (int r = 1; r <= 10; ++r) texts << slot_text(w, r);
+  return texts;
+}
+
+QStringList slots_of(QStringList texts) {
+  while (texts.size() < 10) texts << QString();
+  return texts;
+}
+
+void press_with(main_window& w, const QString& text) {
+  w.text_box()->setPlainText(text);
+  QTest::mouseClick(w.count_button(), Qt::LeftButton);
+}
+
+}  // namespace
+
+class main_window_test : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void widgets_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("geometry");  // an empty size: checked separately
+    QTest::addColumn<QString>("text");
+    QTest::newRow("menu") << "menu"
+                          << "window" << QRect(5, 5, 260, 480) << "";
+    QTest::newRow("body1") << "body1"
+                           << "window" << QRect(265, 5, 630, 480) << "";
+    QTest::newRow("prompt") << "prompt"
+                            << "body1" << QRect(10, 10, 0, 0) << "输入要查词频的文章:";
+    QTest::newRow("shuru") << "shuru"
+                           << "body1" << QRect(10, 40, 0, 0) << "在这里输入文本...";
+    QTest::newRow("btn_cipin") << "btn_cipin"
+                               << "body1" << QRect(500, 50, 0, 0) << "开始查词频";
+  }
+
+  void widgets() {
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    main_window w;
+    QWidget* parts[] = {w.menu_panel(), w.body_panel(), w.prompt_label(), w.text_box(),
+                        w.count_button()};
+    const QStringList names = {"menu", "body1", "prompt", "shuru", "btn_cipin"};
+    QWidget* widget = parts[names.indexOf(name)];
+    QWidget* expected_parent = parent == "window" ? static_cast<QWidget*>(&w) : w.body_panel();
+    QCOMPARE(widget->parentWidget(), expected_parent);
+    QCOMPARE(widget->pos(), geometry.topLeft());
+    if (!geometry.size().isEmpty()) QCOMPARE(widget->size(), geometry.size());
+    if (auto* label = qobject_cast<QLabel*>(widget)) QCOMPARE(label->text(), text);
+    if (auto* button = qobject_cast<QPushButton*>(widget)) QCOMPARE(button->text(), text);
+    if (auto* box = qobject_cast<QPlainTextEdit*>(widget)) QCOMPARE(box->toPlainText(), text);
+    // The panels and the prompt are white; the box and the button keep the toolkit's look.
+    if (name == "menu" || name == "body1" || name == "prompt") {
+      QCOMPARE(widget->palette().color(widget->backgroundRole()), QColor(Qt::white));
+    }
+  }
+
+  void window_itself() {
+    main_window w;
+    QCOMPARE(w.windowTitle(), QString("查词频"));
+    QCOMPARE(w.size(), QSize(900, 500));
+    QVERIFY(w.parentWidget() == nullptr);
+    QCOMPARE(w.minimumSize(), QSize(0, 0));
+    QCOMPARE(w.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    QVERIFY(w.menu_panel()->autoFillBackground());
+    QVERIFY(w.menu_panel()->children().isEmpty());
+  }
+
+  void sizes_in_text_units() {
+    main_window w;
+    QPlainTextEdit* box = w.text_box();
+    const QFontMetrics box_metrics(box->font());
+    const int box_extra = 2 * (box->frameWidth() + qCeil(box->document()->documentMargin()));
+    QCOMPARE(box->size(), QSize(60 * box_metrics.horizontalAdvance('0') + box_extra,
+                                15 * box_metrics.lineSpacing() + box_extra));
+    QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+    QPushButton* button = w.count_button();
+    const QFontMetrics button_metrics(button->font());
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const QSize content(10 * button_metrics.horizontalAdvance('0'),
+                        2 * button_metrics.lineSpacing());
+    QCOMPARE(button->size(),
+             button->style()->sizeFromContents(QStyle::CT_PushButton, &option, content, button));
+    QVERIFY(button->width() >= content.width() && button->height() >= content.height());
+
+    QCOMPARE(w.prompt_label()->size(), w.prompt_label()->sizeHint());
+  }
+
+  void first_press_counts_the_initial_text() {
+    captured_output out;
+    main_window w(out.file());
+    QVERIFY(w.slot(1) == nullptr);
+    QTest::mouseClick(w.count_button(), Qt::LeftButton);
+    QCOMPARE(out.take(), QString("[('这里', 1), ('输入', 1), ('文本', 1)]\n"
+                                 "['这里', '输入', '文本']\n['1', '1', '1']\n"));
+    QCOMPARE(shown_slots(w), slots_of({"这里:1", "输入:1", "文本:1"}));
+    QCOMPARE(w.text_box()->toPlainText(), QString("在这里输入文本..."));
+  }
+
+  void ten_words_then_the_same_text_again() {
+    captured_output out;
+    main_window w(out.file());
+    const QString ten = "北京 上海 天津 重庆 广州 深圳 杭州 南京 武汉 成都 北京";
+    press_with(w, ten);
+    QCOMPARE(shown_slots(w), QStringList({"北京:2", "上海:1", "天津:1", "重庆:1", "广州:1",
+                                          "深圳:1", "杭州:1", "南京:1", "武汉:1", "成都:1"}));
+    result_slot* first = w.slot(1);
+    out.take();
+    press_with(w, ten);
+    QCOMPARE(shown_slots(w), QStringList({"北京:4", "上海:2", "天津:2", "重庆:2", "广州:2",
+                                          "深圳:2", "杭州:2", "南京:2", "武汉:2", "成都:2"}));
+    QCOMPARE(w.slot(1), first);  // reused, not made again
+    QCOMPARE(
+        out.take(),
+        QString("[('北京', 4), ('上海', 2), ('天津', 2), ('重庆', 2), ('广州', 2), ('深圳', 2), "
+                "('杭州', 2), ('南京', 2), ('武汉', 2), ('成都', 2)]\n"
+                "['北京', '上海', '天津', '重庆', '广州', '深圳', '杭州', '南京', '武汉', '成都']\n"
+                "['4', '2', '2', '2', '2', '2', '2', '2', '2', '2']\n"));
+  }
+
+  void nine_words_then_more_across_presses() {
+    captured_output out;
+    main_window w(out.file());
+    press_with(w, "北京 上海 天津 重庆 广州 深圳 杭州 南京 武汉");
+    QCOMPARE(shown_slots(w), slots_of({"北京:1", "上海:1", "天津:1", "重庆:1", "广州:1", "深圳:1",
+                                       "杭州:1", "南京:1", "武汉:1"}));
+    QCOMPARE(out.take().count('\n'), 3);
+    press_with(w, "成都 西安 上海");
+    QCOMPARE(shown_slots(w), QStringList({"上海:2", "北京:1", "天津:1", "重庆:1", "广州:1",
+                                          "深圳:1", "杭州:1", "南京:1", "武汉:1", "成都:1"}));
+    // A press of one-character tokens only changes nothing shown.
+    press_with(w, "我 你 他");
+    QCOMPARE(shown_slots(w).first(), QString("上海:2"));
+    QCOMPARE(out.take().count('\n'), 6);
+  }
+
+  void slots_stack_wrap_and_fit_their_text() {
+    captured_output out;
+    main_window w(out.file());
+    const QString long_word(150, QLatin1Char('x'));
+    press_with(w, long_word + " 北京 上海");
+    result_slot* first = w.slot(1);
+    result_slot* second = w.slot(2);
+    QCOMPARE(first->text(), long_word + ":1");
+    QCOMPARE(first->pos(), QPoint(10, 300));
+    QCOMPARE(w.slot(6)->pos(), QPoint(10, 370));
+    QCOMPARE(w.slot(10)->pos(), QPoint(410, 370));
+    const QFontMetrics metrics(first->font());
+    QVERIFY(metrics.horizontalAdvance(first->text()) > result_slot::kWrapLength);
+    QVERIFY(first->width() <= result_slot::kWrapLength);
+    QVERIFY(first->height() >= 2 * metrics.height());
+    // One line, as wide as the text (the line may be taller than the font's own: Chinese comes
+    // from a fallback font).
+    QCOMPARE(second->width(), qCeil(metrics.horizontalAdvance(second->text())));
+    QVERIFY(second->height() >= metrics.height() && second->height() < 2 * metrics.height());
+    // Later slots lie over earlier ones.
+    const QObjectList order = w.body_panel()->children();
+    for (int r = 1; r < 10; ++r) QVERIFY(order.indexOf(w.slot(r)) < order.indexOf(w.slot(r + 1)));
+    QVERIFY(first->geometry().intersects(second->geometry()));
+    // Slots keep the toolkit's label background on the white panel.
+    QCOMPARE(first->palette().color(QPalette::Window),
+             QApplication::palette().color(QPalette::Window));
+    QVERIFY(first->autoFillBackground());
+    QCOMPARE(first->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
+  }
+
+  void keyboard_and_accessibility() {
+    captured_output out;
+    main_window w(out.file());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.text_box()->setFocus();
+    QTest::keyClick(w.text_box(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(out.take().count('\n'), 3);
+    QCOMPARE(w.text_box()->toPlainText(), QString("在这里输入文本..."));
+    QVERIFY(!w.text_box()->accessibleName().isEmpty());
+    QCOMPARE(w.count_button()->accessibleName(), QString("开始查词频"));
+    QCOMPARE(w.slot(3)->accessibleName(), QString("第3名"));
+  }
+
+  void picture_after_a_press() {
+    main_window w(std::tmpfile());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    press_with(w, "北京 上海 天津 重庆 广州 深圳 杭州 南京 武汉 成都 北京 " + QString(60, 'y'));
+    QVERIFY(w.grab().save(QStringLiteral(CIPIN_TEST_OUTPUT_DIR "/main_window.png")));
+  }
+};
+
+QTEST_MAIN(main_window_test)
+#include "main_window_test.moc"
