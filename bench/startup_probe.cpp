@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "gui/main_window.h"
+#include "gui/side_panel.h"
 
 namespace {
 
@@ -33,7 +34,9 @@ class first_paint : public QObject {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   std::FILE* null = std::fopen("/dev/null", "w");
+  cipin::gui::side_panel_pictures pictures;
   cipin::gui::main_window window(null);
+  if (!cipin::gui::build_side_panel(window, pictures).error.isEmpty()) return 1;
   first_paint probe;
   window.installEventFilter(&probe);
   window.show();

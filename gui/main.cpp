@@ -1,11 +1,19 @@
 // cipin: the window that finds the most frequent words of a Chinese text.
 #include <QApplication>
+#include <cstdio>
 
 #include "gui/main_window.h"
+#include "gui/side_panel.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  cipin::gui::side_panel_pictures pictures;  // outlives the window and its labels
   cipin::gui::main_window window;
+  cipin::gui::side_panel panel = cipin::gui::build_side_panel(window, pictures);
+  if (!panel.error.isEmpty()) {
+    std::fprintf(stderr, "cipin: %s\n", panel.error.toUtf8().constData());
+    return 1;
+  }
   window.show();
   return app.exec();
 }

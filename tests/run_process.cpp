@@ -1,6 +1,7 @@
 #include "run_process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,7 +36,8 @@ std::string read_file(const std::string& path) {
 }
 
 process_result run_process(const std::vector<std::string>& argv, std::string_view input,
-                           const std::string& workdir, const std::vector<std::string>& env) {
+                           const std::string& workdir, const std::vector<std::string>& env,
+                           int limit_ms) {
   // Files rather than pipes: no deadlock however much the child writes.
   std::string dir = make_temp_dir();
   std::string in_path = dir + "/in", out_path = dir + "/out", err_path = dir + "/err";
@@ -60,8 +62,20 @@ process_result run_process(const std::vector<std::string>& argv, std::string_vie
     _exit(127);
   }
   int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
   process_result result;
+  if (limit_ms > 0) {
+    for (int waited = 0; waitpid(pid, &wstatus, WNOHANG) == 0; waited += 10) {
+      if (waited >= limit_ms) {
+        result.still_running = true;
+        kill(pid, SIGKILL);
+        waitpid(pid, &wstatus, 0);
+        break;
+      }
+      usleep(10'000);
+    }
+  } else {
+    waitpid(pid, &wstatus, 0);
+  }
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
   result.out = read_file(out_path);
   result.err = read_file(err_path);

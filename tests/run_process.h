@@ -9,17 +9,18 @@
 namespace cipin::testing {
 
 struct process_result {
-  int status = -1;  // exit status, or -1 when the process did not exit normally
+  int status = -1;             // exit status, or -1 when the process did not exit normally
+  bool still_running = false;  // it was still running at the time limit, and was killed then
   std::string out;
   std::string err;
 };
 
 // run_process: runs `argv` (argv[0] a path) in `workdir` (empty for the current one) with
 // `input` on standard input and `env` (NAME=VALUE entries) added to the environment; waits for
-// it to end.
+// it to end, or for `limit_ms` milliseconds when that is above 0.
 process_result run_process(const std::vector<std::string>& argv, std::string_view input = {},
                            const std::string& workdir = {},
-                           const std::vector<std::string>& env = {});
+                           const std::vector<std::string>& env = {}, int limit_ms = 0);
 
 // A fresh empty directory under the test's temporary folder, removed by nobody (the test
 // runner's temporary folder is).
