@@ -119,7 +119,7 @@ class parser {
       if (!expect(':')) return false;
       python_value item;
       if (!value(item)) return false;
-      v.entries.emplace_back(std::move(key), std::move(item));
+      v.entries.push_back({std::move(key), std::move(item)});
       skip_blank();
       if (pos_ < src_.size() && src_[pos_] == ',') {
         ++pos_;

@@ -3,19 +3,24 @@
 // understood; anything else is an error, so a changed file cannot be misread silently.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace cipin {
 
+struct python_entry;
+
 struct python_value {
   bool is_dict = false;
   double number = 0;
-  int line = 0;  // where the value starts, for error messages
-  std::vector<std::pair<std::u32string, python_value>> entries;  // in file order, when is_dict
+  int line = 0;                       // where the value starts, for error messages
+  std::vector<python_entry> entries;  // in file order, when is_dict
+};
+
+struct python_entry {
+  std::u32string key;
+  python_value value;
 };
 
 struct python_table {
