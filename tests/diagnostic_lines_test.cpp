@@ -7,6 +7,8 @@
 namespace cipin::testing {
 namespace {
 
+using testing::PrintTo;  // so the rows below print by name
+
 struct lines_case {
   const char* name;
   ranking top_10;

@@ -7,9 +7,12 @@
 
 #include "counting/model.h"
 #include "fixture_model.h"
+#include "printers.h"
 
 namespace cipin::testing {
 namespace {
+
+using testing::PrintTo;  // so the rows below print by name
 
 constexpr std::string_view kEmit = "P={'B': {}, 'E': {}, 'M': {}, 'S': {'\\u4e00': -1.0}}";
 

@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,19 +63,21 @@ process_result run_process(const std::vector<std::string>& argv, std::string_vie
   }
   int wstatus = 0;
   process_result result;
+  rusage usage{};
   if (limit_ms > 0) {
-    for (int waited = 0; waitpid(pid, &wstatus, WNOHANG) == 0; waited += 10) {
+    for (int waited = 0; wait4(pid, &wstatus, WNOHANG, &usage) == 0; waited += 10) {
       if (waited >= limit_ms) {
         result.still_running = true;
         kill(pid, SIGKILL);
-        waitpid(pid, &wstatus, 0);
+        wait4(pid, &wstatus, 0, &usage);
         break;
       }
       usleep(10'000);
     }
   } else {
-    waitpid(pid, &wstatus, 0);
+    wait4(pid, &wstatus, 0, &usage);
   }
+  result.peak_rss_kb = usage.ru_maxrss;
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
   result.out = read_file(out_path);
   result.err = read_file(err_path);

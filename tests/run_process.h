@@ -11,6 +11,7 @@ namespace cipin::testing {
 struct process_result {
   int status = -1;             // exit status, or -1 when the process did not exit normally
   bool still_running = false;  // it was still running at the time limit, and was killed then
+  long peak_rss_kb = 0;        // the child's peak resident memory
   std::string out;
   std::string err;
 };

@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "fixture_model.h"
+#include "printers.h"
 
 namespace cipin::testing {
 namespace {
+
+using testing::PrintTo;  // so the rows below print by name
 
 using tokens = std::vector<std::string>;
 

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "counting/segmenter.h"
+#include "printers.h"
 #include "run_process.h"
 
 namespace cipin::testing {
 namespace {
+
+using testing::PrintTo;  // so the rows below print by name
 
 struct known_case {
   const char* text;

@@ -10,6 +10,8 @@
 namespace cipin::testing {
 namespace {
 
+using testing::PrintTo;  // so the rows below print by name
+
 struct tally_case {
   const char* name;
   std::vector<std::string> presses;

@@ -235,6 +235,18 @@ class main_window_test : public QObject {
     QCOMPARE(w.slot(3)->accessibleName(), QString("第3名"));
   }
 
+  void unpaired_surrogates_reach_the_counter() {
+    captured_output out;
+    main_window w(out.file());
+    QString text = QStringLiteral("北京");
+    text += QChar(0xD800);
+    text += QStringLiteral("上海 北京");
+    text += QChar(0xDC00);
+    press_with(w, text);
+    QCOMPARE(out.take(), QString("[('北京', 2), ('上海', 1)]\n['北京', '上海']\n['2', '1']\n"));
+    QCOMPARE(shown_slots(w), slots_of({"北京:2", "上海:1"}));
+  }
+
   void picture_after_a_press() {
     main_window w(std::tmpfile());
     w.show();

@@ -1,0 +1,137 @@
+// Long and odd inputs through the segmenter, the tally and cipin-cli: nothing fails, memory stays
+// in proportion to the input, and odd characters are cut as the rules say.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "counting/segmenter.h"
+#include "counting/word_tally.h"
+#include "printers.h"
+#include "run_process.h"
+
+namespace cipin::testing {
+namespace {
+
+using testing::PrintTo;  // so the rows below print by name
+
+using namespace std::string_literals;
+
+const std::string kCli = CIPIN_CLI;
+
+struct odd_case {
+  const char* name;
+  std::string text;
+  std::vector<std::string_view> tokens;
+};
+
+class odd_text : public ::testing::TestWithParam<odd_case> {};
+
+TEST_P(odd_text, IsCutCharacterByCharacterWhereItIsNoWord) {
+  segmenter seg;
+  EXPECT_EQ(seg.segment(GetParam().text), GetParam().tokens);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    long_inputs, odd_text,
+    ::testing::Values(
+        odd_case{"nul_characters",
+                 "北京\0上海\0\0"s,
+                 {"北京", std::string_view("\0", 1), "上海", std::string_view("\0", 1),
+                  std::string_view("\0", 1)}},
+        // Joiners and variation selectors are format/mark characters: a ZWJ sequence falls
+        // apart into its code points, none of which is a word.
+        odd_case{"emoji_with_joiners",
+                 "👩‍👩‍👧北京",
+                 {"👩", "\u200d", "👩", "\u200d", "👧", "北京"}},
+        odd_case{"right_to_left_marks",
+                 "\u200fعربي\u200f北京\u202e",
+                 {"\u200f", "عربي", "\u200f", "北京", "\u202e"}},
+        odd_case{"replacement_characters", "北京\ufffd\ufffd", {"北京", "\ufffd", "\ufffd"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(long_inputs, OddCharactersNeverMakeWordsOfTheirOwn) {
+  word_tally tally;
+  tally.add_words("👩‍👩‍👧 \u200f\u202e \0\0 \ufffd\ufffd 北京"s);
+  EXPECT_EQ(tally.rank_top_10(), (ranking{{"北京", 1}}));
+}
+
+// Writes `count` copies of `piece` to `path`.
+void write_repeated(const std::string& path, std::string_view piece, std::size_t count) {
+  std::ofstream out(path, std::ios::binary);
+  for (std::size_t i = 0; i < count; ++i) out.write(piece.data(), piece.size());
+}
+
+TEST(long_inputs, AMillionOfOneHanCharacterKeepsMemoryLinear) {
+  std::string dir = make_temp_dir();
+  write_repeated(dir + "/han.txt", "的", 1'000'000);
+  process_result tokens = run_process({kCli, "--tokens", dir + "/han.txt"});
+  ASSERT_EQ(tokens.status, 0) << tokens.err;
+  // Every token is the character alone or a run of it, and together they are the whole input.
+  std::size_t characters = 0;
+  std::size_t at = 0;
+  while (at < tokens.out.size()) {
+    std::size_t end = tokens.out.find('\n', at);
+    std::string_view line(tokens.out.data() + at, end - at);
+    ASSERT_GE(line.size(), 5u);
+    characters += (line.size() - 2) / 3;
+    at = end + 1;
+  }
+  EXPECT_EQ(characters, 1'000'000u);
+  process_result count = run_process({kCli, dir + "/han.txt"});
+  ASSERT_EQ(count.status, 0);
+  std::cout << "peak RSS, 1,000,000 x 的: --tokens " << tokens.peak_rss_kb / 1024 << " MiB, count "
+            << count.peak_rss_kb / 1024 << " MiB\n";
+  // 3 MB of text: scratch of a few tens of bytes a character, far from anything quadratic.
+  EXPECT_LT(tokens.peak_rss_kb, 200 * 1024);
+  EXPECT_LT(count.peak_rss_kb, 200 * 1024);
+}
+
+TEST(long_inputs, HundredMegabytesThroughTheCliCountsLikeItsParts) {
+  std::string text = read_file(CIPIN_BENCH_TEXT);
+  ASSERT_GT(text.size(), 1'000'000u);
+  const std::size_t copies = 100'000'000 / text.size() + 1;
+  std::string dir = make_temp_dir();
+  write_repeated(dir + "/big.txt", text, copies);
+  write_file(dir + "/one.txt", text);
+
+  process_result one = run_process({kCli, dir + "/one.txt"});
+  process_result big = run_process({kCli, dir + "/big.txt"});
+  ASSERT_EQ(one.status, 0);
+  ASSERT_EQ(big.status, 0) << big.err;
+  std::cout << "peak RSS, " << copies * text.size() / 1'000'000
+            << " MB through cipin-cli: " << big.peak_rss_kb / 1024 << " MiB\n";
+
+  // The same words in the same order, every count multiplied by the number of copies.
+  const std::regex count_line("^\\[('\\d+'(, )?)*\\]$");
+  auto lines = [](const std::string& out) {
+    std::vector<std::string> l;
+    for (std::size_t at = 0, end; at < out.size(); at = end + 1) {
+      end = out.find('\n', at);
+      l.push_back(out.substr(at, end - at));
+    }
+    return l;
+  };
+  std::vector<std::string> one_lines = lines(one.out), big_lines = lines(big.out);
+  ASSERT_EQ(one_lines.size(), 3u);
+  ASSERT_EQ(big_lines.size(), 3u);
+  EXPECT_EQ(big_lines[1], one_lines[1]);
+  ASSERT_TRUE(std::regex_match(one_lines[2], count_line));
+  std::string scaled = "[";
+  for (std::size_t at = 0; (at = one_lines[2].find('\'', at)) != std::string::npos;) {
+    std::size_t end = one_lines[2].find('\'', at + 1);
+    if (scaled.size() > 1) scaled += ", ";
+    scaled +=
+        "'" + std::to_string(std::stoull(one_lines[2].substr(at + 1, end - at - 1)) * copies) + "'";
+    at = end + 1;
+  }
+  scaled += "]";
+  EXPECT_EQ(big_lines[2], scaled);
+  // The text in memory once or twice, plus 4 bytes a word: well under four times its size.
+  EXPECT_LT(big.peak_rss_kb * 1024, static_cast<long>(4 * copies * text.size()));
+}
+
+}  // namespace
+}  // namespace cipin::testing
