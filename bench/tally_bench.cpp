@@ -2,42 +2,34 @@
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
-#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
 
-#include "bench_text.h"
+#include "bench_support.h"
 #include "counting/segmenter.h"
 #include "counting/word_tally.h"
 
 namespace cipin::bench {
 namespace {
 
-// Each iteration segments the text alone, then makes the first press of a fresh tally with it
-// (add_words + rank_top_10); segmentation and press alternate so that the drift of a shared
-// machine hits both alike. The iteration time is the press; "vs_segment" is the ratio of all
-// press time to all segmentation time.
+// The first press of a fresh tally (add_words + rank_top_10) against segmenting the same text.
 void press_vs_segment(benchmark::State& state) {
-  using clock = std::chrono::steady_clock;
   const std::string& text = bench_text();
   segmenter seg;
-  double segment_seconds = 0, press_seconds = 0;
-  for (auto _ : state) {
-    std::size_t tokens = 0;
-    auto tally = std::make_unique<word_tally>();
-    auto t0 = clock::now();
-    seg.segment(text, [&](std::string_view) { ++tokens; });
-    auto t1 = clock::now();
-    tally->add_words(text);
-    benchmark::DoNotOptimize(tally->rank_top_10());
-    auto t2 = clock::now();
-    benchmark::DoNotOptimize(tokens);
-    segment_seconds += std::chrono::duration<double>(t1 - t0).count();
-    press_seconds += std::chrono::duration<double>(t2 - t1).count();
-    state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
-  }
-  state.counters["vs_segment"] = press_seconds / segment_seconds;
+  std::unique_ptr<word_tally> tally;
+  std::size_t tokens = 0;
+  time_against_segmentation(
+      state,
+      [&] {
+        tally = std::make_unique<word_tally>();
+        seg.segment(text, [&](std::string_view) { ++tokens; });
+      },
+      [&] {
+        tally->add_words(text);
+        benchmark::DoNotOptimize(tally->rank_top_10());
+      });
+  benchmark::DoNotOptimize(tokens);
 }
 BENCHMARK(press_vs_segment)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 

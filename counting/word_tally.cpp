@@ -6,13 +6,11 @@
 namespace cipin {
 namespace {
 
+// A token is never empty. It is one code point when it is no longer than the sequence its lead
+// byte starts; that also holds for an ill-formed sequence, which the segmenter cuts short.
 bool is_one_code_point(std::string_view token) {
-  std::int32_t length = 0;
-  UChar32 c;
-  U8_NEXT(token.data(), length, static_cast<std::int32_t>(std::min<std::size_t>(token.size(), 4)),
-          c);
-  (void)c;  // an ill-formed sequence counts as one character too
-  return static_cast<std::size_t>(length) == token.size();
+  const auto lead = static_cast<std::uint8_t>(token[0]);
+  return token.size() <= static_cast<std::size_t>(U8_COUNT_TRAIL_BYTES(lead)) + 1;
 }
 
 }  // namespace

@@ -39,6 +39,15 @@ std::uint32_t crc32(const QByteArray& bytes) {
   return ~crc;
 }
 
+// Builds the side panel of `w` with `dir` as the working directory, as start-up would there.
+side_panel build_in(const QString& dir, main_window& w, side_panel_pictures& pictures) {
+  const QString previous = QDir::currentPath();
+  QDir::setCurrent(dir);
+  side_panel panel = build_side_panel(w, pictures);
+  QDir::setCurrent(previous);
+  return panel;
+}
+
 // Starts cipin in `dir` on the offscreen platform: a started window keeps running and is
 // killed after a second and a half.
 process_result start_cipin(const QString& dir, const std::string& program = kCipin) {
@@ -56,12 +65,9 @@ class side_panel_test : public QObject {
     QTemporaryDir dir;
     QFile::copy(kAssets + "/erweima.png", dir.filePath("erweima.png"));
     QFile::copy(kAssets + "/logo.png", dir.filePath("logo.png"));
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
     side_panel_pictures pictures;
     main_window w(std::tmpfile());
-    side_panel panel = build_side_panel(w, pictures);
-    QDir::setCurrent(previous);
+    side_panel panel = build_in(dir.path(), w, pictures);
     QCOMPARE(panel.error, QString());
 
     struct expected {
@@ -108,12 +114,9 @@ class side_panel_test : public QObject {
     // A larger logo: only its middle part (red) shows; a smaller about picture sits centred.
     framed({400, 300}, Qt::red, Qt::blue).save(dir.filePath("logo.png"), "PNG");
     framed({50, 50}, Qt::green, Qt::blue).save(dir.filePath("erweima.png"), "PNG");
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
     side_panel_pictures pictures;
     main_window w(std::tmpfile());
-    side_panel panel = build_side_panel(w, pictures);
-    QDir::setCurrent(previous);
+    side_panel panel = build_in(dir.path(), w, pictures);
     QCOMPARE(panel.error, QString());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
