@@ -16,8 +16,9 @@ bool is_one_code_point(std::string_view token) {
 }  // namespace
 
 void word_tally::add_words(std::string_view text) {
-  // Words are interned in batches, which lets the interner fetch their table slots together.
-  constexpr std::size_t kBatch = 256;
+  // Words are interned in large batches: the interner then fetches the table slots of many words
+  // together, and its table and the segmenter's model do not evict each other word by word.
+  constexpr std::size_t kBatch = 1 << 16;
   pending_.clear();
   segmenter_.segment(text, [this](std::string_view token) {
     if (is_one_code_point(token)) return;
