@@ -13,14 +13,17 @@ class builder {
   builder(const std::vector<trie_key>& keys, std::uint32_t symbol_count)
       : keys_(keys), symbol_count_(symbol_count) {}
 
-  std::vector<fmt::unit> run() {
+  std::vector<trie_unit> run() {
     grow(1);
     used_[0] = true;
-    units_[0] = {0, fmt::kNoParent, fmt::kNotAWord};
+    units_[0] = trie_unit{0, fmt::kNoParent, fmt::kNotAWord};
     if (!keys_.empty()) place(0, 0, keys_.size(), 0);
     std::size_t needed = units_.size();
     for (std::size_t s = 0; s < units_.size(); ++s) {
-      if (used_[s]) needed = std::max<std::size_t>(needed, units_[s].base + symbol_count_ + 1);
+      if (used_[s]) {
+        needed = std::max<std::size_t>(
+            needed, static_cast<std::size_t>(units_[s].base) + symbol_count_ + 1);
+      }
     }
     grow(needed);
     return std::move(units_);
@@ -29,7 +32,7 @@ class builder {
  private:
   void grow(std::size_t size) {
     if (size <= units_.size()) return;
-    units_.resize(size, fmt::unit{0, fmt::kNoParent, fmt::kNotAWord});
+    units_.resize(size, trie_unit{0, fmt::kNoParent, fmt::kNotAWord});
     used_.resize(size, false);
   }
 
@@ -61,7 +64,7 @@ class builder {
     }
 
     std::int64_t base = find_base(children.front().symbol, children);
-    units_[node].base = static_cast<std::int32_t>(base);
+    units_[node].base = base;
     for (const group& g : children) {
       std::size_t slot = static_cast<std::size_t>(base + g.symbol);
       used_[slot] = true;
@@ -87,15 +90,15 @@ class builder {
 
   const std::vector<trie_key>& keys_;
   std::uint32_t symbol_count_;
-  std::vector<fmt::unit> units_;
+  std::vector<trie_unit> units_;
   std::vector<bool> used_;
   std::size_t first_free_ = 1;
 };
 
 }  // namespace
 
-std::vector<model_format::unit> build_double_array(const std::vector<trie_key>& keys,
-                                                   std::uint32_t symbol_count) {
+std::vector<trie_unit> build_double_array(const std::vector<trie_key>& keys,
+                                          std::uint32_t symbol_count) {
   assert(std::is_sorted(keys.begin(), keys.end(), [](const trie_key& a, const trie_key& b) {
     return a.symbols < b.symbols;
   }));

@@ -14,11 +14,18 @@ struct trie_key {
   double weight;                       // model_format::kNotAWord for a prefix-only key
 };
 
+// A unit before packing (model_format::unit).
+struct trie_unit {
+  std::int64_t base;
+  std::uint32_t check;  // model_format::kNoParent for the root and free units
+  double weight;        // model_format::kNotAWord unless a word ends here
+};
+
 // build_double_array: the units of a trie holding `keys`, which must be sorted by symbols and
 // free of duplicates. Children of a node are placed right after it is, so a walk stays near its
 // start. The result is padded so that base + symbol_count of every node is a valid index.
 // Cost: about linear in the total key length for natural-language dictionaries.
-std::vector<model_format::unit> build_double_array(const std::vector<trie_key>& keys,
-                                                   std::uint32_t symbol_count);
+std::vector<trie_unit> build_double_array(const std::vector<trie_key>& keys,
+                                          std::uint32_t symbol_count);
 
 }  // namespace cipin

@@ -62,8 +62,10 @@ std::optional<model> model::view(std::span<const std::byte> bytes) {
   auto section_fits = [&](std::uint64_t offset, std::uint64_t size) {
     return offset % 16 == 0 && offset <= bytes.size() && size <= bytes.size() - offset;
   };
-  if (h->unit_count == 0 || h->symbol_count == 0 || h->symbol_count >= h->unit_count ||
+  if (h->unit_count == 0 || h->unit_count > fmt::kMaxUnits || h->symbol_count == 0 ||
+      h->symbol_count >= h->unit_count || h->weight_count == 0 ||
       !section_fits(h->units_offset, std::uint64_t{h->unit_count} * sizeof(fmt::unit)) ||
+      !section_fits(h->weights_offset, std::uint64_t{h->weight_count} * sizeof(double)) ||
       !section_fits(h->bmp_symbols_offset, 0x10000 * sizeof(std::uint16_t)) ||
       !section_fits(h->astral_offset,
                     std::uint64_t{h->astral_count} * sizeof(fmt::astral_symbol)) ||
@@ -75,6 +77,7 @@ std::optional<model> model::view(std::span<const std::byte> bytes) {
   const std::byte* base = bytes.data();
   m.header_ = h;
   m.units_ = reinterpret_cast<const fmt::unit*>(base + h->units_offset);
+  m.weights_ = reinterpret_cast<const double*>(base + h->weights_offset);
   m.bmp_symbols_ = reinterpret_cast<const std::uint16_t*>(base + h->bmp_symbols_offset);
   m.astral_ = reinterpret_cast<const fmt::astral_symbol*>(base + h->astral_offset);
   m.emit_ = reinterpret_cast<const double*>(base + h->emit_offset);

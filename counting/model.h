@@ -29,7 +29,7 @@ class model {
 
   using node_id = std::uint32_t;
   static constexpr node_id kRoot = 0;
-  static constexpr node_id kNoNode = model_format::kNoParent;
+  static constexpr node_id kNoNode = 0xFFFFFFFF;  // no unit has this index
 
   // symbol: the trie symbol of code point `c`, or 0 when no dictionary word contains `c`
   // (also for negative values, which stand for ill-formed input). O(1) for the BMP, O(log n)
@@ -41,16 +41,17 @@ class model {
   // child: the node reached from `node` by `symbol`, or kNoNode. `symbol` must be at most
   // symbol_count() (as every value of symbol() is). O(1).
   node_id child(node_id node, std::uint32_t symbol) const {
-    const model_format::unit* from = units_ + node;
-    std::uint32_t t = static_cast<std::uint32_t>(from->base) + symbol;
-    return units_[t].check == node ? t : kNoNode;
+    const std::uint32_t t = model_format::base_of(units_[node]) + symbol;
+    return model_format::check_of(units_[t]) == node ? t : kNoNode;
   }
 
   // is_word: whether the path to `node` spells a dictionary word with a figure above 0.
-  bool is_word(node_id node) const { return units_[node].weight <= 0; }
+  bool is_word(node_id node) const { return model_format::weight_index_of(units_[node]) != 0; }
 
   // weight: ln(f) - ln(T) for the word ending at `node`; only meaningful when is_word(node).
-  double weight(node_id node) const { return units_[node].weight; }
+  double weight(node_id node) const {
+    return weights_[model_format::weight_index_of(units_[node])];
+  }
 
   // unknown_weight: ln(1) - ln(T), the weight of a single character that is not a word.
   double unknown_weight() const { return -header_->log_total; }
@@ -71,6 +72,7 @@ class model {
   std::uint32_t astral_symbol(std::int32_t c) const;
   const model_format::header* header_ = nullptr;
   const model_format::unit* units_ = nullptr;
+  const double* weights_ = nullptr;
   const std::uint16_t* bmp_symbols_ = nullptr;
   const model_format::astral_symbol* astral_ = nullptr;
   const double* emit_ = nullptr;

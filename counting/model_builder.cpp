@@ -219,7 +219,29 @@ compiled_model compile_model(const model_sources& sources) {
   std::sort(keys.begin(), keys.end(),
             [](const trie_key& a, const trie_key& b) { return a.symbols < b.symbols; });
   const auto symbol_count = static_cast<std::uint32_t>(by_count.size());
-  std::vector<fmt::unit> units = build_double_array(keys, symbol_count);
+  std::vector<trie_unit> trie = build_double_array(keys, symbol_count);
+  if (trie.size() > fmt::kMaxUnits) {
+    out.error = std::string(sources.dict.name) + ": too many words for the model's trie";
+    return out;
+  }
+  // Pack the units; each distinct weight gets one entry of the weight table.
+  std::vector<double> weights{0.0};  // index 0: not a word
+  std::unordered_map<double, std::uint32_t> weight_index;
+  std::vector<fmt::unit> units(trie.size());
+  for (std::size_t s = 0; s < trie.size(); ++s) {
+    std::uint32_t index = 0;
+    if (trie[s].weight != fmt::kNotAWord) {
+      auto [it, fresh] =
+          weight_index.try_emplace(trie[s].weight, static_cast<std::uint32_t>(weights.size()));
+      if (fresh) weights.push_back(trie[s].weight);
+      index = it->second;
+    }
+    units[s] = fmt::make_unit(static_cast<std::uint32_t>(trie[s].base), trie[s].check, index);
+  }
+  if (weights.size() > fmt::kMaxWeights) {
+    out.error = std::string(sources.dict.name) + ": too many distinct figures";
+    return out;
+  }
 
   fmt::header h{};
   std::memcpy(h.magic, fmt::kMagic, sizeof h.magic);
@@ -227,11 +249,13 @@ compiled_model compile_model(const model_sources& sources) {
   h.symbol_count = symbol_count;  // at least 1: the figures sum to more than 0
   h.unit_count = static_cast<std::uint32_t>(units.size());
   h.astral_count = static_cast<std::uint32_t>(astral.size());
+  h.weight_count = static_cast<std::uint32_t>(weights.size());
   h.log_total = log_total;
   std::copy(std::begin(hmm.start), std::end(hmm.start), h.start);
   std::memcpy(h.trans, hmm.trans, sizeof h.trans);
   h.units_offset = align16(sizeof h);
-  h.bmp_symbols_offset = align16(h.units_offset + units.size() * sizeof(fmt::unit));
+  h.weights_offset = align16(h.units_offset + units.size() * sizeof(fmt::unit));
+  h.bmp_symbols_offset = align16(h.weights_offset + weights.size() * sizeof(double));
   h.astral_offset = align16(h.bmp_symbols_offset + bmp_symbols.size() * sizeof(std::uint16_t));
   h.emit_offset = align16(h.astral_offset + astral.size() * sizeof(fmt::astral_symbol));
   h.total_size = align16(h.emit_offset + hmm.emit.size() * sizeof(double));
@@ -239,6 +263,7 @@ compiled_model compile_model(const model_sources& sources) {
   out.bytes.assign(h.total_size, std::byte{0});
   put(out.bytes, 0, &h, 1);
   put(out.bytes, h.units_offset, units.data(), units.size());
+  put(out.bytes, h.weights_offset, weights.data(), weights.size());
   put(out.bytes, h.bmp_symbols_offset, bmp_symbols.data(), bmp_symbols.size());
   put(out.bytes, h.astral_offset, astral.data(), astral.size());
   put(out.bytes, h.emit_offset, hmm.emit.data(), hmm.emit.size());

@@ -11,7 +11,7 @@
 namespace cipin::model_format {
 
 inline constexpr char kMagic[8] = {'c', 'i', 'p', 'i', 'n', 'm', 'd', 'l'};
-inline constexpr std::uint32_t kVersion = 1;
+inline constexpr std::uint32_t kVersion = 2;
 
 // The HMM labels only this range, so its emissions are a dense table indexed by code point.
 inline constexpr char32_t kHanFirst = 0x4E00;
@@ -22,21 +22,38 @@ inline constexpr std::uint32_t kHanCount = kHanLast - kHanFirst + 1;
 // absorbed by it, and -inf would change which paths tie.
 inline constexpr double kMissingLogProb = -3.14e100;
 
-// Weight of a trie node that is only a prefix (or a word whose figure is 0). Real weights are
-// ln(f) - ln(T) <= 0, so any positive value is free to mean "not a word".
+// Weight of a word in the compiler's trie before packing: a node that is only a prefix (or a
+// word whose figure is 0) has this. Real weights are ln(f) - ln(T) <= 0.
 inline constexpr double kNotAWord = std::numeric_limits<double>::infinity();
 
-// Unit of the double-array trie. Node s has the child for symbol c at t = base + c when
-// units[t].check == s. Symbols start at 1; the root is unit 0. The array is padded so that
-// base + symbol_count is always a valid index, which lets the walk skip a bounds check.
-struct unit {
-  std::int32_t base;
-  std::uint32_t check;
-  double weight;  // of the word ending at this node, or kNotAWord
-};
-static_assert(sizeof(unit) == 16);
+// Unit of the double-array trie, packed into 64 bits so that twice as many fit a cache line:
+// base (bits 0-20), check (bits 21-41) and weight index (bits 42-63). Node s has the child for
+// symbol c at t = base(s) + c when check(t) == s. Symbols start at 1; the root is unit 0. A word
+// node's weight is weights[weight index]; index 0 means "not a word". Dictionaries have few
+// distinct figures (about 5,000), so the weight table stays small and cached. The array is
+// padded so that base + symbol_count is always a valid index, which lets the walk skip a
+// bounds check.
+using unit = std::uint64_t;
+inline constexpr unsigned kIndexBits = 21;
+inline constexpr std::uint64_t kIndexMask = (std::uint64_t{1} << kIndexBits) - 1;
+inline constexpr unsigned kWeightShift = 2 * kIndexBits;
+inline constexpr std::uint32_t kMaxUnits = static_cast<std::uint32_t>(kIndexMask);
+inline constexpr std::uint32_t kMaxWeights = (std::uint32_t{1} << (64 - kWeightShift)) - 1;
 
-inline constexpr std::uint32_t kNoParent = std::numeric_limits<std::uint32_t>::max();
+// check of the root and of free units: no unit has this index.
+inline constexpr std::uint32_t kNoParent = static_cast<std::uint32_t>(kIndexMask);
+
+constexpr unit make_unit(std::uint32_t base, std::uint32_t check, std::uint32_t weight_index) {
+  return std::uint64_t{base} | (std::uint64_t{check} << kIndexBits) |
+         (std::uint64_t{weight_index} << kWeightShift);
+}
+constexpr std::uint32_t base_of(unit u) { return static_cast<std::uint32_t>(u & kIndexMask); }
+constexpr std::uint32_t check_of(unit u) {
+  return static_cast<std::uint32_t>((u >> kIndexBits) & kIndexMask);
+}
+constexpr std::uint32_t weight_index_of(unit u) {
+  return static_cast<std::uint32_t>(u >> kWeightShift);
+}
 
 // Code points above the BMP that occur in the dictionary, sorted by code point.
 struct astral_symbol {
@@ -53,11 +70,14 @@ struct header {
   std::uint32_t symbol_count;  // symbols are 1..symbol_count; 0 means "in no dictionary word"
   std::uint32_t unit_count;
   std::uint32_t astral_count;
+  std::uint32_t weight_count;  // entries of the weight table, the unused index 0 included
+  std::uint32_t reserved;
   double log_total;  // ln(T), T the sum of the figures of every dictionary line
   double start[kStates];
   double trans[kStates][kStates];  // kMissingLogProb where the table has no entry
   // Byte offsets from the start of the model; each is a multiple of 16.
   std::uint64_t units_offset;        // unit[unit_count]
+  std::uint64_t weights_offset;      // double[weight_count], ln(f) - ln(T) by weight index
   std::uint64_t bmp_symbols_offset;  // uint16_t[0x10000], symbol of each BMP code point
   std::uint64_t astral_offset;       // astral_symbol[astral_count]
   std::uint64_t emit_offset;         // double[kHanCount][kStates]

@@ -123,8 +123,8 @@ TEST(long_inputs, HundredMegabytesThroughTheCliCountsLikeItsParts) {
   for (std::size_t at = 0; (at = one_lines[2].find('\'', at)) != std::string::npos;) {
     std::size_t end = one_lines[2].find('\'', at + 1);
     if (scaled.size() > 1) scaled += ", ";
-    scaled +=
-        "'" + std::to_string(std::stoull(one_lines[2].substr(at + 1, end - at - 1)) * copies) + "'";
+    const std::uint64_t count = std::stoull(one_lines[2].substr(at + 1, end - at - 1));
+    scaled.append("'").append(std::to_string(count * copies)).append("'");
     at = end + 1;
   }
   scaled += "]";
