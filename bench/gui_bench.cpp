@@ -45,7 +45,7 @@ void press_end_to_end(benchmark::State& state) {
   benchmark::DoNotOptimize(tokens);
   std::fclose(null);
 }
-BENCHMARK(press_end_to_end)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(press_end_to_end)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
 }  // namespace cipin::bench

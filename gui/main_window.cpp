@@ -68,14 +68,12 @@ main_window::main_window(std::FILE* diagnostics) : diagnostics_(diagnostics) {
   }
 }
 
-// The box's whole text as UTF-8, with the line break that ends it. The UTF-16 copy the document
-// hands out is freed before counting, so a large paste is held once besides the box itself.
-QByteArray main_window::box_text_utf8() const {
-  QString text = shuru->document()->toRawText();  // raw: no-break spaces stay as they are
-  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-  text.append(QLatin1Char('\n'));
-  return std::move(text).toUtf8();
-}
+// The box's whole text as UTF-8. The UTF-16 copy the document hands out is freed before
+// counting, so a large paste is held once besides the box itself. Raw text keeps no-break spaces
+// as they are; its paragraph separators (U+2029) stand where the lines break, and the box's
+// closing line break is left off: each would be a one-character token of its own, which never
+// counts, so neither changes a ranking, and a copy of a large paste is saved.
+QByteArray main_window::box_text_utf8() const { return shuru->document()->toRawText().toUtf8(); }
 
 void main_window::cipin() {
   {
