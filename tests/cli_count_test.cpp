@@ -9,10 +9,10 @@ namespace {
 const std::string kCli = CIPIN_CLI;
 
 TEST(cli_count, EachFileIsAPressAndTheRankingCoversAllSoFar) {
-  std::string dir = make_temp_dir();
-  write_file(dir + "/a.txt", "北京和上海，上海。");
-  write_file(dir + "/b.txt", "北京北京");
-  process_result r = run_process({kCli, "a.txt", "b.txt"}, "", dir);
+  temp_dir dir;
+  write_file(dir.file("a.txt"), "北京和上海，上海。");
+  write_file(dir.file("b.txt"), "北京北京");
+  process_result r = run_process({kCli, "a.txt", "b.txt"}, "", dir.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "[('上海', 2), ('北京', 1)]\n['上海', '北京']\n['2', '1']\n"
@@ -49,10 +49,11 @@ TEST(cli_count, DecodesTheNamedEncoding) {
 }
 
 TEST(cli_count, BadFilesAddNothingAndTheRunGoesOn) {
-  std::string dir = make_temp_dir();
-  write_file(dir + "/good.txt", "北京北京");
-  write_file(dir + "/bad.txt", "上海上海\xc3(");
-  process_result r = run_process({kCli, "bad.txt", "missing.txt", "good.txt", "bad.txt"}, "", dir);
+  temp_dir dir;
+  write_file(dir.file("good.txt"), "北京北京");
+  write_file(dir.file("bad.txt"), "上海上海\xc3(");
+  process_result r =
+      run_process({kCli, "bad.txt", "missing.txt", "good.txt", "bad.txt"}, "", dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "[('北京', 2)]\n['北京']\n['2']\n");
   EXPECT_EQ(r.err,
@@ -60,9 +61,10 @@ TEST(cli_count, BadFilesAddNothingAndTheRunGoesOn) {
             "cipin-cli: missing.txt: No such file or directory\n"
             "cipin-cli: bad.txt: invalid UTF-8 at byte 12\n");
 
-  write_file(dir + "/cut.txt", "\xb1\xb1\xbe\xa9\xb1\xb1\xbe\xa9\x81");  // 北京北京, cut short
-  write_file(dir + "/gb.txt", "\xb1\xb1\xbe\xa9\xb1\xb1\xbe\xa9");
-  process_result gb = run_process({kCli, "--encoding", "GB18030", "cut.txt", "gb.txt"}, "", dir);
+  write_file(dir.file("cut.txt"), "\xb1\xb1\xbe\xa9\xb1\xb1\xbe\xa9\x81");  // 北京北京, cut short
+  write_file(dir.file("gb.txt"), "\xb1\xb1\xbe\xa9\xb1\xb1\xbe\xa9");
+  process_result gb =
+      run_process({kCli, "--encoding", "GB18030", "cut.txt", "gb.txt"}, "", dir.path());
   EXPECT_EQ(gb.status, 1);
   EXPECT_EQ(gb.out, "[('北京', 2)]\n['北京']\n['2']\n");
   EXPECT_EQ(gb.err, "cipin-cli: cut.txt: invalid GB18030 at byte 8\n");

@@ -18,11 +18,11 @@ TEST(cli_tokens, ReadsStandardInputAndWritesOneJsonStringALine) {
 }
 
 TEST(cli_tokens, BadFilesAreReportedAndSkippedWhileTheOthersAreCut) {
-  std::string dir = make_temp_dir();
-  write_file(dir + "/good.txt", "北京");
-  write_file(dir + "/bad.txt", "北京\xe4\xb8 ");
-  process_result r =
-      run_process({kCli, "--tokens", "bad.txt", "missing.txt", "-", "good.txt"}, "清华", dir);
+  temp_dir dir;
+  write_file(dir.file("good.txt"), "北京");
+  write_file(dir.file("bad.txt"), "北京\xe4\xb8 ");
+  process_result r = run_process({kCli, "--tokens", "bad.txt", "missing.txt", "-", "good.txt"},
+                                 "清华", dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "\"清华\"\n\"北京\"\n");
   EXPECT_EQ(r.err,
@@ -31,10 +31,10 @@ TEST(cli_tokens, BadFilesAreReportedAndSkippedWhileTheOthersAreCut) {
 }
 
 TEST(cli_tokens, UnreadableFileGetsTheSystemsReason) {
-  std::string dir = make_temp_dir();
-  process_result r = run_process({kCli, "--tokens", dir});
+  temp_dir dir;
+  process_result r = run_process({kCli, "--tokens", dir.path()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "cipin-cli: " + dir + ": Is a directory\n");
+  EXPECT_EQ(r.err, "cipin-cli: " + dir.path() + ": Is a directory\n");
 }
 
 TEST(cli_tokens, OptionsHelpVersionAndMistakes) {

@@ -65,9 +65,9 @@ void write_repeated(const std::string& path, std::string_view piece, std::size_t
 }
 
 TEST(long_inputs, AMillionOfOneHanCharacterKeepsMemoryLinear) {
-  std::string dir = make_temp_dir();
-  write_repeated(dir + "/han.txt", "的", 1'000'000);
-  process_result tokens = run_process({kCli, "--tokens", dir + "/han.txt"});
+  temp_dir dir;
+  write_repeated(dir.file("han.txt"), "的", 1'000'000);
+  process_result tokens = run_process({kCli, "--tokens", dir.file("han.txt")});
   ASSERT_EQ(tokens.status, 0) << tokens.err;
   // Every token is the character alone or a run of it, and together they are the whole input.
   std::size_t characters = 0;
@@ -80,7 +80,7 @@ TEST(long_inputs, AMillionOfOneHanCharacterKeepsMemoryLinear) {
     at = end + 1;
   }
   EXPECT_EQ(characters, 1'000'000u);
-  process_result count = run_process({kCli, dir + "/han.txt"});
+  process_result count = run_process({kCli, dir.file("han.txt")});
   ASSERT_EQ(count.status, 0);
   std::cout << "peak RSS, 1,000,000 x 的: --tokens " << tokens.peak_rss_kb / 1024 << " MiB, count "
             << count.peak_rss_kb / 1024 << " MiB\n";
@@ -93,12 +93,12 @@ TEST(long_inputs, HundredMegabytesThroughTheCliCountsLikeItsParts) {
   std::string text = read_file(CIPIN_BENCH_TEXT);
   ASSERT_GT(text.size(), 1'000'000u);
   const std::size_t copies = 100'000'000 / text.size() + 1;
-  std::string dir = make_temp_dir();
-  write_repeated(dir + "/big.txt", text, copies);
-  write_file(dir + "/one.txt", text);
+  temp_dir dir;
+  write_repeated(dir.file("big.txt"), text, copies);
+  write_file(dir.file("one.txt"), text);
 
-  process_result one = run_process({kCli, dir + "/one.txt"});
-  process_result big = run_process({kCli, dir + "/big.txt"});
+  process_result one = run_process({kCli, dir.file("one.txt")});
+  process_result big = run_process({kCli, dir.file("big.txt")});
   ASSERT_EQ(one.status, 0);
   ASSERT_EQ(big.status, 0) << big.err;
   std::cout << "peak RSS, " << copies * text.size() / 1'000'000

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -15,11 +16,15 @@ extern char** environ;
 
 namespace cipin::testing {
 
-std::string make_temp_dir() {
+temp_dir::temp_dir() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/cipin-test-XXXXXX";
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  return pattern;
+  path_ = std::string(base && *base ? base : "/tmp") + "/cipin-test-XXXXXX";
+  if (!mkdtemp(path_.data())) throw std::runtime_error("mkdtemp failed");
+}
+
+temp_dir::~temp_dir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
 }
 
 void write_file(const std::string& path, std::string_view content) {
@@ -39,8 +44,8 @@ process_result run_process(const std::vector<std::string>& argv, std::string_vie
                            const std::string& workdir, const std::vector<std::string>& env,
                            int limit_ms) {
   // Files rather than pipes: no deadlock however much the child writes.
-  std::string dir = make_temp_dir();
-  std::string in_path = dir + "/in", out_path = dir + "/out", err_path = dir + "/err";
+  temp_dir dir;
+  std::string in_path = dir.file("in"), out_path = dir.file("out"), err_path = dir.file("err");
   write_file(in_path, input);
 
   pid_t pid = fork();
@@ -81,8 +86,6 @@ process_result run_process(const std::vector<std::string>& argv, std::string_vie
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
   result.out = read_file(out_path);
   result.err = read_file(err_path);
-  for (const std::string& p : {in_path, out_path, err_path}) unlink(p.c_str());
-  rmdir(dir.c_str());
   return result;
 }
 

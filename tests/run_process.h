@@ -23,9 +23,20 @@ process_result run_process(const std::vector<std::string>& argv, std::string_vie
                            const std::string& workdir = {},
                            const std::vector<std::string>& env = {}, int limit_ms = 0);
 
-// A fresh empty directory under the test's temporary folder, removed by nobody (the test
-// runner's temporary folder is).
-std::string make_temp_dir();
+// A fresh empty directory under $TMPDIR (or /tmp), removed with everything in it when the
+// object goes.
+class temp_dir {
+ public:
+  temp_dir();
+  ~temp_dir();
+  temp_dir(const temp_dir&) = delete;
+  temp_dir& operator=(const temp_dir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+ private:
+  std::string path_;
+};
 
 void write_file(const std::string& path, std::string_view content);
 std::string read_file(const std::string& path);
