@@ -2,7 +2,7 @@
 // HMM tables for words missing from the dictionary).
 //
 // A model is used in place: viewing bytes parses nothing and allocates nothing, so the built-in
-// model is ready the instant it is first asked for. A model is cheap to copy (two pointers' worth)
+// model is ready the instant it is first asked for. A model is cheap to copy (a few pointers)
 // and safe to share between threads; per-call state lives in the segmenter.
 #pragma once
 

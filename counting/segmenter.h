@@ -46,6 +46,7 @@ class segmenter {
   void cut_between_han(std::string_view block, std::size_t begin, std::size_t end, token_sink sink);
   bool spells_word(std::size_t begin, std::size_t end) const;
 
+  // char_class.h with ASCII answered inline from its table, for the per-character loops.
   bool is_block(UChar32 c) const {
     return c >= 0 && c < 128 ? (ascii_[c] & kBlockBit) != 0 : is_han(c) || is_block_char(c);
   }
