@@ -16,11 +16,16 @@ using testing::PrintTo;  // so the rows below print by name
 
 constexpr std::string_view kEmit = "P={'B': {}, 'E': {}, 'M': {}, 'S': {'\\u4e00': -1.0}}";
 
+// The model of `dict` with the plain fixture tables.
+compiled_model compile_dict(std::string_view dict) {
+  return compile_model({{"dict.txt", dict},
+                        {"prob_start.py", kSinglesStart},
+                        {"prob_trans.py", kPlainTrans},
+                        {"prob_emit.py", kEmit}});
+}
+
 TEST(model_builder, RepeatedWordKeepsItsLastFigureWhileTheTotalCountsEveryLine) {
-  compiled_model compiled = compile_model({{"dict.txt", "甲 1 n\n乙 1\n甲 8 n\n"},
-                                           {"prob_start.py", kSinglesStart},
-                                           {"prob_trans.py", kPlainTrans},
-                                           {"prob_emit.py", kEmit}});
+  compiled_model compiled = compile_dict("甲 1 n\n乙 1\n甲 8 n\n");
   ASSERT_EQ(compiled.error, "");
   std::optional<model> m = model::view(compiled.bytes);
   ASSERT_TRUE(m);
@@ -91,10 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(model, ViewRejectsBytesThatAreNoModel) {
-  compiled_model compiled = compile_model({{"dict.txt", "甲乙 3\n"},
-                                           {"prob_start.py", kSinglesStart},
-                                           {"prob_trans.py", kPlainTrans},
-                                           {"prob_emit.py", kEmit}});
+  compiled_model compiled = compile_dict("甲乙 3\n");
   ASSERT_EQ(compiled.error, "");
   std::vector<std::byte> bytes = compiled.bytes;
   EXPECT_TRUE(model::view(bytes));
