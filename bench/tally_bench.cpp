@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 #include <fstream>
-#include <memory>
 #include <string>
 
 #include "bench_support.h"
@@ -17,17 +16,13 @@ namespace {
 void press_vs_segment(benchmark::State& state) {
   const std::string& text = bench_text();
   segmenter seg;
-  std::unique_ptr<word_tally> tally;
   std::size_t tokens = 0;
   time_against_segmentation(
-      state,
+      state, [&] { seg.segment(text, [&](std::string_view) { ++tokens; }); },
       [&] {
-        tally = std::make_unique<word_tally>();
-        seg.segment(text, [&](std::string_view) { ++tokens; });
-      },
-      [&] {
-        tally->add_words(text);
-        benchmark::DoNotOptimize(tally->rank_top_10());
+        word_tally tally;  // made and dropped within the press: its whole cost is counted
+        tally.add_words(text);
+        benchmark::DoNotOptimize(tally.rank_top_10());
       });
   benchmark::DoNotOptimize(tokens);
 }

@@ -37,7 +37,7 @@ std::uint64_t hash_bytes(std::string_view s, std::uint64_t head) {
 
 word_interner::probe word_interner::prepare(std::string_view word) const {
   const std::uint64_t head = load_head(word);
-  return {head, static_cast<std::size_t>(hash_bytes(word, head) >> 20) & (slots_.size() - 1)};
+  return {head, slot_of(hash_bytes(word, head))};
 }
 
 void word_interner::reserve_for(std::size_t more) {
@@ -63,11 +63,6 @@ word_interner::id word_interner::find_or_add(std::string_view word, const probe&
   }
 }
 
-word_interner::id word_interner::intern(std::string_view word) {
-  reserve_for(1);
-  return find_or_add(word, prepare(word));
-}
-
 void word_interner::intern_all(std::span<const std::string_view> words, std::span<id> ids) {
   constexpr std::size_t kBatch = 32;
   probe probes[kBatch];
@@ -88,8 +83,7 @@ void word_interner::grow() {
   const std::size_t mask = slots_.size() - 1;
   for (const slot& s : old) {
     if (s.id_plus_one == 0) continue;
-    std::size_t i =
-        static_cast<std::size_t>(hash_bytes(word(s.id_plus_one - 1), s.head) >> 20) & mask;
+    std::size_t i = slot_of(hash_bytes(word(s.id_plus_one - 1), s.head));
     while (slots_[i].id_plus_one != 0) i = (i + 1) & mask;
     slots_[i] = s;
   }

@@ -14,17 +14,14 @@ class word_interner {
  public:
   using id = std::uint32_t;
 
-  // intern: the id of `word`, giving it the next id (size() before the call) when it is new.
-  // Words are equal when their bytes are. Amortised O(length of word).
-  id intern(std::string_view word);
-
-  // intern_all: writes the id of each of `words` to the same place of `ids` (at least as long),
-  // as intern would one by one. Faster for many words: the table slots of a batch are fetched
-  // from memory together.
+  // intern_all: writes the id of each of `words` to the same place of `ids` (at least as long).
+  // A word already seen keeps its id; a new one gets the next id (size() before it). Words are
+  // equal when their bytes are. The table slots of a batch of words are fetched from memory
+  // together. Amortised O(total length of the words).
   void intern_all(std::span<const std::string_view> words, std::span<id> ids);
 
   // word: the bytes of the word with id `i` (i < size()). The view stays valid until the next
-  // intern call.
+  // intern_all call.
   std::string_view word(id i) const {
     return std::string_view(bytes_).substr(starts_[i], starts_[i + 1] - starts_[i]);
   }
@@ -45,6 +42,9 @@ class word_interner {
     std::size_t start;
   };
   probe prepare(std::string_view word) const;
+  std::size_t slot_of(std::uint64_t hash) const {
+    return static_cast<std::size_t>(hash >> 20) & (slots_.size() - 1);
+  }
   id find_or_add(std::string_view word, const probe& p);
   void grow();
   void reserve_for(std::size_t more);
