@@ -13,21 +13,30 @@ constexpr int kPredecessors[fmt::kStates][2] = {
     /* S */ {fmt::kE, fmt::kS},
 };
 
+// The Han character of the three bytes at `p`.
+char32_t han_at(const char* p) {
+  const auto b = reinterpret_cast<const std::uint8_t*>(p);
+  return (char32_t{b[0] & 0x0Fu} << 12) | (char32_t{b[1] & 0x3Fu} << 6) | (b[2] & 0x3Fu);
+}
+
 }  // namespace
 
-void cut_by_hmm(const model& m, std::span<const char32_t> run, std::vector<std::uint8_t>& scratch,
-                std::vector<std::uint32_t>& ends) {
-  const std::size_t n = run.size();
-  scratch.resize(n * fmt::kStates);
+void cut_by_hmm(const model& m, std::string_view run, std::vector<std::uint8_t>& scratch,
+                token_sink sink) {
+  const std::size_t n = run.size() / 3;
+  // Bit y of back[t]: whether state y at t came from its second predecessor. Once the path is
+  // known, back[t] holds the state at t instead.
+  scratch.resize(n);
   std::uint8_t* back = scratch.data();
 
   double score[fmt::kStates];
-  const double* emit = m.emissions(run[0]);
+  const double* emit = m.emissions(han_at(run.data()));
   for (int y = 0; y < fmt::kStates; ++y) score[y] = m.start(y) + emit[y];
 
   for (std::size_t t = 1; t < n; ++t) {
-    emit = m.emissions(run[t]);
+    emit = m.emissions(han_at(run.data() + 3 * t));
     double next[fmt::kStates];
+    std::uint8_t choices = 0;
     for (int y = 0; y < fmt::kStates; ++y) {
       auto [p, q] = kPredecessors[y];
       // Summed left to right, exactly as the tables' probabilities were meant to combine.
@@ -35,27 +44,26 @@ void cut_by_hmm(const model& m, std::span<const char32_t> run, std::vector<std::
       double via_q = score[q] + m.trans(q, y) + emit[y];
       bool take_q = via_q >= via_p;
       next[y] = take_q ? via_q : via_p;
-      back[t * fmt::kStates + y] = static_cast<std::uint8_t>(take_q ? q : p);
+      choices |= static_cast<std::uint8_t>(take_q << y);
     }
+    back[t] = choices;
     for (int y = 0; y < fmt::kStates; ++y) score[y] = next[y];
   }
 
-  // Walk the labels back into scratch[t * kStates], then read the words off front to back.
   int state = score[fmt::kS] >= score[fmt::kE] ? fmt::kS : fmt::kE;
   for (std::size_t t = n; t-- > 0;) {
-    int previous = t > 0 ? back[t * fmt::kStates + state] : 0;
-    back[t * fmt::kStates] = static_cast<std::uint8_t>(state);
+    int previous = t > 0 ? kPredecessors[state][(back[t] >> state) & 1] : 0;
+    back[t] = static_cast<std::uint8_t>(state);
     state = previous;
   }
-  std::size_t last_end = 0;
+  std::size_t word_start = 0;
   for (std::size_t t = 0; t < n; ++t) {
-    int label = back[t * fmt::kStates];
-    if (label == fmt::kE || label == fmt::kS) {
-      ends.push_back(static_cast<std::uint32_t>(t + 1));
-      last_end = t + 1;
+    if (back[t] == fmt::kE || back[t] == fmt::kS) {
+      sink(run.substr(3 * word_start, 3 * (t + 1 - word_start)));
+      word_start = t + 1;
     }
   }
-  if (last_end < n) ends.push_back(static_cast<std::uint32_t>(n));
+  if (word_start < n) sink(run.substr(3 * word_start));
 }
 
 }  // namespace cipin

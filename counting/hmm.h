@@ -3,19 +3,21 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
+#include <string_view>
 #include <vector>
 
 #include "counting/model.h"
+#include "counting/token_sink.h"
 
 namespace cipin {
 
-// cut_by_hmm: appends to `ends` the end (exclusive character index into `run`) of every word of
-// the most probable labelling of `run`, in order; the last end is run.size().
-// `run` must be non-empty and hold only Han characters (is_han). Ties between predecessors go to
-// the state whose letter is later in the alphabet; the last state is E or S, S on a tie.
-// `scratch` is reused between calls. Cost: O(run.size()) time and 4 bytes of scratch a character.
-void cut_by_hmm(const model& m, std::span<const char32_t> run, std::vector<std::uint8_t>& scratch,
-                std::vector<std::uint32_t>& ends);
+// cut_by_hmm: calls `sink` with every word of the most probable labelling of `run`, in order, as
+// views into `run`. `run` must be non-empty UTF-8 holding only Han characters (is_han), which
+// are three bytes each. Ties between predecessors go to the state whose letter is later in the
+// alphabet; the last state is E or S, S on a tie.
+// `scratch` is reused between calls. Cost: O(characters) time and 1 byte of scratch a character;
+// throws std::bad_alloc when the scratch cannot grow.
+void cut_by_hmm(const model& m, std::string_view run, std::vector<std::uint8_t>& scratch,
+                token_sink sink);
 
 }  // namespace cipin

@@ -63,7 +63,8 @@ std::optional<model> model::view(std::span<const std::byte> bytes) {
     return offset % 16 == 0 && offset <= bytes.size() && size <= bytes.size() - offset;
   };
   if (h->unit_count == 0 || h->unit_count > fmt::kMaxUnits || h->symbol_count == 0 ||
-      h->symbol_count >= h->unit_count || h->weight_count == 0 ||
+      h->symbol_count >= h->unit_count || h->symbol_count > 0xFFFF || h->weight_count == 0 ||
+      h->max_word_length == 0 || h->max_word_length > fmt::kMaxWordLength ||
       !section_fits(h->units_offset, std::uint64_t{h->unit_count} * sizeof(fmt::unit)) ||
       !section_fits(h->weights_offset, std::uint64_t{h->weight_count} * sizeof(double)) ||
       !section_fits(h->bmp_symbols_offset, 0x10000 * sizeof(std::uint16_t)) ||
@@ -84,13 +85,15 @@ std::optional<model> model::view(std::span<const std::byte> bytes) {
   return m;
 }
 
-std::uint32_t model::astral_symbol(std::int32_t c) const {
+std::uint16_t model::astral_symbol(std::int32_t c) const {
   if (c < 0) return 0;
   const fmt::astral_symbol* end = astral_ + header_->astral_count;
   const fmt::astral_symbol* it = std::lower_bound(
       astral_, end, static_cast<std::uint32_t>(c),
       [](const fmt::astral_symbol& a, std::uint32_t cp) { return a.code_point < cp; });
-  return it != end && it->code_point == static_cast<std::uint32_t>(c) ? it->symbol : 0;
+  return it != end && it->code_point == static_cast<std::uint32_t>(c)
+             ? static_cast<std::uint16_t>(it->symbol)
+             : 0;
 }
 
 }  // namespace cipin

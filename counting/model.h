@@ -32,9 +32,9 @@ class model {
   static constexpr node_id kNoNode = 0xFFFFFFFF;  // no unit has this index
 
   // symbol: the trie symbol of code point `c`, or 0 when no dictionary word contains `c`
-  // (also for negative values, which stand for ill-formed input). O(1) for the BMP, O(log n)
-  // above it.
-  std::uint32_t symbol(std::int32_t c) const {
+  // (also for negative values, which stand for ill-formed input). Symbols fit 16 bits. O(1) for
+  // the BMP, O(log n) above it.
+  std::uint16_t symbol(std::int32_t c) const {
     return c >= 0 && c < 0x10000 ? bmp_symbols_[c] : astral_symbol(c);
   }
 
@@ -67,9 +67,13 @@ class model {
 
   std::uint32_t symbol_count() const { return header_->symbol_count; }
 
+  // max_word_length: the characters of the dictionary's longest word (1..255); no walk from the
+  // root goes deeper.
+  std::uint32_t max_word_length() const { return header_->max_word_length; }
+
  private:
   model() = default;
-  std::uint32_t astral_symbol(std::int32_t c) const;
+  std::uint16_t astral_symbol(std::int32_t c) const;
   const model_format::header* header_ = nullptr;
   const model_format::unit* units_ = nullptr;
   const double* weights_ = nullptr;

@@ -207,6 +207,15 @@ compiled_model compile_model(const model_sources& sources) {
   std::sort(astral.begin(), astral.end(),
             [](const auto& a, const auto& b) { return a.code_point < b.code_point; });
 
+  std::size_t max_word_length = 0;
+  for (const auto& [word, figure] : dict.figures)
+    max_word_length = std::max(max_word_length, word.size());
+  if (max_word_length > fmt::kMaxWordLength) {
+    out.error = std::string(sources.dict.name) + ": a word is longer than " +
+                std::to_string(fmt::kMaxWordLength) + " characters";
+    return out;
+  }
+
   const double log_total = std::log(static_cast<double>(dict.total));
   std::vector<trie_key> keys;
   keys.reserve(dict.figures.size());
@@ -249,6 +258,7 @@ compiled_model compile_model(const model_sources& sources) {
   h.symbol_count = symbol_count;  // at least 1: the figures sum to more than 0
   h.unit_count = static_cast<std::uint32_t>(units.size());
   h.astral_count = static_cast<std::uint32_t>(astral.size());
+  h.max_word_length = static_cast<std::uint32_t>(max_word_length);
   h.weight_count = static_cast<std::uint32_t>(weights.size());
   h.log_total = log_total;
   std::copy(std::begin(hmm.start), std::end(hmm.start), h.start);

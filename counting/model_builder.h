@@ -30,7 +30,8 @@ struct compiled_model {
 // Dictionary: a word listed twice keeps its last figure, while T (the total every weight is taken
 // against) sums the figures of all lines. Words with figure 0 are kept as prefixes only. A line
 // that is not "word figure" or "word figure tag" (blank lines included), a word that is not valid
-// UTF-8 and a figure that is not a whole decimal number are errors.
+// UTF-8, a figure that is not a whole decimal number and a word of more than 255 characters are
+// errors.
 // Tables: states are B, E, M, S; start must name all four, trans every allowed pair (B->E, B->M,
 // E->B, E->S, M->E, M->M, S->B, S->S); emission keys are single characters, and only those of
 // the Han range labelled by the HMM are kept.

@@ -11,7 +11,7 @@
 namespace cipin::model_format {
 
 inline constexpr char kMagic[8] = {'c', 'i', 'p', 'i', 'n', 'm', 'd', 'l'};
-inline constexpr std::uint32_t kVersion = 2;
+inline constexpr std::uint32_t kVersion = 3;
 
 // The HMM labels only this range, so its emissions are a dense table indexed by code point.
 inline constexpr char32_t kHanFirst = 0x4E00;
@@ -55,6 +55,9 @@ constexpr std::uint32_t weight_index_of(unit u) {
   return static_cast<std::uint32_t>(u >> kWeightShift);
 }
 
+// The segmenter keeps a route step in one byte, so no dictionary word is longer than this.
+inline constexpr std::uint32_t kMaxWordLength = 255;
+
 // Code points above the BMP that occur in the dictionary, sorted by code point.
 struct astral_symbol {
   std::uint32_t code_point;
@@ -70,9 +73,9 @@ struct header {
   std::uint32_t symbol_count;  // symbols are 1..symbol_count; 0 means "in no dictionary word"
   std::uint32_t unit_count;
   std::uint32_t astral_count;
-  std::uint32_t weight_count;  // entries of the weight table, the unused index 0 included
-  std::uint32_t reserved;
-  double log_total;  // ln(T), T the sum of the figures of every dictionary line
+  std::uint32_t weight_count;     // entries of the weight table, the unused index 0 included
+  std::uint32_t max_word_length;  // characters of the longest key, 1..kMaxWordLength
+  double log_total;               // ln(T), T the sum of the figures of every dictionary line
   double start[kStates];
   double trans[kStates][kStates];  // kMissingLogProb where the table has no entry
   // Byte offsets from the start of the model; each is a multiple of 16.

@@ -2,12 +2,32 @@
 
 #include <unicode/utf8.h>
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 #include "counting/char_class.h"
 #include "counting/hmm.h"
 
 namespace cipin {
+namespace {
+
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+// The bytes of the well-formed UTF-8 sequence that `lead` starts. Every block character is one.
+std::size_t sequence_length(char lead) {
+  const auto b = static_cast<std::uint8_t>(lead);
+  return b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+}
+
+// The code point of the well-formed sequence at `at`, or -1 at the end of `text`.
+UChar32 code_point_at(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return -1;
+  UChar32 c;
+  U8_NEXT_UNSAFE(text.data(), at, c);
+  return c;
+}
+
+}  // namespace
 
 segmenter::segmenter(const model& m) : model_(&m), ascii_(ascii_class_bits()) {}
 
@@ -21,9 +41,7 @@ void segmenter::segment(std::string_view text, token_sink sink) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   const std::size_t size = text.size();
   std::size_t block_start = 0;
-  chars_.clear();
   symbols_.clear();
-  offsets_.clear();
   for (std::size_t pos = 0; pos < size;) {
     // A window of at most four bytes (the longest sequence) keeps ICU's int32 indexes in range
     // for texts of any size.
@@ -32,73 +50,82 @@ void segmenter::segment(std::string_view text, token_sink sink) {
     U8_NEXT(bytes + pos, length, static_cast<std::int32_t>(std::min<std::size_t>(size - pos, 4)),
             c);
     if (is_block(c)) {
-      if (chars_.empty()) block_start = pos;
-      chars_.push_back(static_cast<char32_t>(c));
+      if (symbols_.empty()) block_start = pos;
       symbols_.push_back(model_->symbol(c));
-      offsets_.push_back(pos - block_start);
     } else {
-      if (!chars_.empty()) {
+      if (!symbols_.empty()) {
         cut_block(text.substr(block_start, pos - block_start), sink);
-        chars_.clear();
         symbols_.clear();
-        offsets_.clear();
       }
       sink(text.substr(pos, static_cast<std::size_t>(length)));
     }
     pos += static_cast<std::size_t>(length);
   }
-  if (!chars_.empty()) cut_block(text.substr(block_start), sink);
+  if (!symbols_.empty()) {
+    cut_block(text.substr(block_start), sink);
+    symbols_.clear();
+  }
 }
 
 void segmenter::cut_block(std::string_view block, token_sink sink) {
-  const std::size_t n = chars_.size();
-  offsets_.push_back(block.size());
-  best_.resize(n + 1);
-  route_.resize(n);
+  const std::size_t n = symbols_.size();
   const model& m = *model_;
+  const std::size_t longest = m.max_word_length();
+  const std::size_t ring_mask = std::bit_ceil(longest + 1) - 1;
+  best_.resize(ring_mask + 1);
+  steps_.resize(n);
 
   // Best route from each character to the block's end, right to left, so each start needs
   // only one walk of the trie.
-  best_[n] = 0;
+  best_[n & ring_mask] = 0;
   for (std::size_t i = n; i-- > 0;) {
     double best = -std::numeric_limits<double>::infinity();
-    std::size_t end = i;
+    std::size_t step = 1;
     bool found = false;
     model::node_id node = model::kRoot;
-    for (std::size_t j = i; j < n && symbols_[j] != 0; ++j) {
+    const std::size_t limit = std::min(n, i + longest);
+    for (std::size_t j = i; j < limit && symbols_[j] != 0; ++j) {
       node = m.child(node, symbols_[j]);
       if (node == model::kNoNode) break;
       if (m.is_word(node)) {
-        double candidate = m.weight(node) + best_[j + 1];
+        double candidate = m.weight(node) + best_[(j + 1) & ring_mask];
         if (candidate >= best) {  // the later, longer word wins an exact tie
           best = candidate;
-          end = j;
+          step = j + 1 - i;
           found = true;
         }
       }
     }
-    if (!found) best = m.unknown_weight() + best_[i + 1];
-    best_[i] = best;
-    route_[i] = static_cast<std::uint32_t>(end);
+    if (!found) best = m.unknown_weight() + best_[(i + 1) & ring_mask];
+    best_[i & ring_mask] = best;
+    steps_[i] = static_cast<std::uint8_t>(step);
   }
 
-  auto emit = [&](std::size_t begin, std::size_t end) {
-    sink(block.substr(offsets_[begin], offsets_[end] - offsets_[begin]));
-  };
-  constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
-  std::size_t buffered = kNone;  // start of the pending one-character steps
+  // Walk the route left to right, keeping the byte offset of character i in `at`.
+  std::size_t at = 0;
+  std::size_t buffered = kNone;  // first of the pending one-character steps
+  std::size_t buffered_at = 0;
   for (std::size_t i = 0; i < n;) {
-    std::size_t next = route_[i] + std::size_t{1};
-    if (next == i + 1) {
-      if (buffered == kNone) buffered = i;
+    const std::size_t step = steps_[i];
+    if (step == 1) {
+      if (buffered == kNone) {
+        buffered = i;
+        buffered_at = at;
+      }
+      at += sequence_length(block[at]);
     } else {
-      if (buffered != kNone) cut_buffer(block, buffered, i, sink);
-      buffered = kNone;
-      emit(i, next);
+      if (buffered != kNone) {
+        cut_buffer(block.substr(buffered_at, at - buffered_at), buffered, i, sink);
+        buffered = kNone;
+      }
+      std::size_t end = at;
+      for (std::size_t k = 0; k < step; ++k) end += sequence_length(block[end]);
+      sink(block.substr(at, end - at));
+      at = end;
     }
-    i = next;
+    i += step;
   }
-  if (buffered != kNone) cut_buffer(block, buffered, n, sink);
+  if (buffered != kNone) cut_buffer(block.substr(buffered_at), buffered, n, sink);
 }
 
 bool segmenter::spells_word(std::size_t begin, std::size_t end) const {
@@ -111,51 +138,49 @@ bool segmenter::spells_word(std::size_t begin, std::size_t end) const {
   return model_->is_word(node);
 }
 
-void segmenter::cut_buffer(std::string_view block, std::size_t begin, std::size_t end,
+// `steps` holds the characters begin..end of the block, each a one-character step of the route.
+void segmenter::cut_buffer(std::string_view steps, std::size_t begin, std::size_t end,
                            token_sink sink) {
-  auto emit = [&](std::size_t from, std::size_t to) {
-    sink(block.substr(offsets_[from], offsets_[to] - offsets_[from]));
-  };
-  if (end - begin == 1) return emit(begin, end);
+  if (end - begin == 1) return sink(steps);
   if (spells_word(begin, end)) {
-    for (std::size_t k = begin; k < end; ++k) emit(k, k + 1);
+    for (std::size_t at = 0; at < steps.size();) {
+      const std::size_t length = sequence_length(steps[at]);
+      sink(steps.substr(at, length));
+      at += length;
+    }
     return;
   }
-  for (std::size_t k = begin; k < end;) {
-    std::size_t run_end = k;
-    if (is_han(static_cast<UChar32>(chars_[k]))) {
-      while (run_end < end && is_han(static_cast<UChar32>(chars_[run_end]))) ++run_end;
-      hmm_ends_.clear();
-      cut_by_hmm(*model_, std::span(chars_.data() + k, run_end - k), hmm_scratch_, hmm_ends_);
-      std::size_t from = k;
-      for (std::uint32_t word_end : hmm_ends_) {
-        emit(from, k + word_end);
-        from = k + word_end;
-      }
+  for (std::size_t at = 0; at < steps.size();) {
+    std::size_t run_end = at;
+    if (is_han(code_point_at(steps, at))) {
+      // Han characters are all three bytes long.
+      while (is_han(code_point_at(steps, run_end))) run_end += 3;
+      cut_by_hmm(*model_, steps.substr(at, run_end - at), hmm_scratch_, sink);
     } else {
-      while (run_end < end && !is_han(static_cast<UChar32>(chars_[run_end]))) ++run_end;
-      cut_between_han(block, k, run_end, sink);
+      while (run_end < steps.size() && !is_han(code_point_at(steps, run_end))) {
+        run_end += sequence_length(steps[run_end]);
+      }
+      cut_between_han(steps.substr(at, run_end - at), sink);
     }
-    k = run_end;
+    at = run_end;
   }
 }
 
-void segmenter::cut_between_han(std::string_view block, std::size_t begin, std::size_t end,
-                                token_sink sink) {
-  auto at = [&](std::size_t k) { return k < end ? static_cast<UChar32>(chars_[k]) : -1; };
+void segmenter::cut_between_han(std::string_view text, token_sink sink) const {
+  auto next = [&](std::size_t at) { return at + sequence_length(text[at]); };
   // W+(\.D+)?%? by hand: W and D cannot be '.' or '%', so greedy matching is the regex's.
-  for (std::size_t k = begin; k < end;) {
-    std::size_t match_end = k + 1;
-    if (is_word(at(k))) {
-      while (is_word(at(match_end))) ++match_end;
-      if (at(match_end) == '.' && is_digit(at(match_end + 1))) {
-        match_end += 2;
-        while (is_digit(at(match_end))) ++match_end;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t match_end = next(at);
+    if (is_word(code_point_at(text, at))) {
+      while (is_word(code_point_at(text, match_end))) match_end = next(match_end);
+      if (code_point_at(text, match_end) == '.' && is_digit(code_point_at(text, match_end + 1))) {
+        ++match_end;
+        while (is_digit(code_point_at(text, match_end))) match_end = next(match_end);
       }
-      if (at(match_end) == '%') ++match_end;
+      if (code_point_at(text, match_end) == '%') ++match_end;
     }
-    sink(block.substr(offsets_[k], offsets_[match_end] - offsets_[k]));
-    k = match_end;
+    sink(text.substr(at, match_end - at));
+    at = match_end;
   }
 }
 

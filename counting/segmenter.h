@@ -32,9 +32,11 @@ class segmenter {
 
   // segment: calls `sink` with every token of `text`, in order; each is a view into `text`.
   // `text` should be UTF-8; an ill-formed sequence becomes a token of its own (never part of a
-  // word) so that the tokens still concatenate to the input. Never fails.
-  // Cost: linear in the text (the dictionary's longest word bounds each lookup); scratch memory
-  // of about 30 bytes per character of the longest block, kept for later calls.
+  // word) so that the tokens still concatenate to the input.
+  // Cost: linear in the text (the dictionary's longest word bounds each lookup). Scratch memory:
+  // 3 bytes per character of the longest block, 1 more per character of the longest run the HMM
+  // cuts, kept for later calls. Throws std::bad_alloc when that scratch cannot be had; the
+  // tokens given to `sink` before then stand.
   void segment(std::string_view text, token_sink sink);
 
   // segment: the tokens of `text`, as views into it.
@@ -42,8 +44,8 @@ class segmenter {
 
  private:
   void cut_block(std::string_view block, token_sink sink);
-  void cut_buffer(std::string_view block, std::size_t begin, std::size_t end, token_sink sink);
-  void cut_between_han(std::string_view block, std::size_t begin, std::size_t end, token_sink sink);
+  void cut_buffer(std::string_view steps, std::size_t begin, std::size_t end, token_sink sink);
+  void cut_between_han(std::string_view text, token_sink sink) const;
   bool spells_word(std::size_t begin, std::size_t end) const;
 
   // char_class.h with ASCII answered inline from its table, for the per-character loops.
@@ -59,14 +61,15 @@ class segmenter {
 
   const model* model_;
   const std::uint8_t* ascii_;
-  // Scratch for the current block, indexed by character; offsets_ holds one extra end offset.
-  std::vector<char32_t> chars_;
-  std::vector<std::uint32_t> symbols_;
-  std::vector<std::size_t> offsets_;
+  // Scratch for the current block, by character: its trie symbol and the length of the route's
+  // step from it. The characters themselves are read again from the text, which every block
+  // character holds in well-formed UTF-8.
+  std::vector<std::uint16_t> symbols_;
+  std::vector<std::uint8_t> steps_;
+  // The best weight from a character to the block's end is needed only for the next
+  // max_word_length() characters, so it lives in a ring of that many (rounded up to a power of 2).
   std::vector<double> best_;
-  std::vector<std::uint32_t> route_;
   std::vector<std::uint8_t> hmm_scratch_;
-  std::vector<std::uint32_t> hmm_ends_;
 };
 
 }  // namespace cipin

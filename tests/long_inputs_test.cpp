@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "allocation_probe.h"
 #include "counting/segmenter.h"
 #include "counting/word_tally.h"
 #include "printers.h"
 #include "run_process.h"
+#include "token_fingerprint.h"
 
 namespace cipin::testing {
 namespace {
@@ -87,6 +89,54 @@ TEST(long_inputs, AMillionOfOneHanCharacterKeepsMemoryLinear) {
   // 3 MB of text: scratch of a few tens of bytes a character, far from anything quadratic.
   EXPECT_LT(tokens.peak_rss_kb, 200 * 1024);
   EXPECT_LT(count.peak_rss_kb, 200 * 1024);
+}
+
+// Ten million Han characters with no punctuation or space between them: one block. Made of the
+// Han characters of the benchmark text, in order, so its words are real ones.
+std::string ten_million_han_block() {
+  const std::string text = read_file(CIPIN_BENCH_TEXT);
+  std::string han;
+  for (std::size_t at = 0; at + 3 <= text.size(); ++at) {
+    const auto b0 = static_cast<unsigned char>(text[at]);
+    // U+4E00..U+9FD5 are the three-byte sequences E4 B8 80 .. E9 BF 95.
+    if (b0 >= 0xE4 && b0 <= 0xE9 &&
+        !(b0 == 0xE4 && static_cast<unsigned char>(text[at + 1]) < 0xB8)) {
+      han.append(text, at, 3);
+      at += 2;
+    }
+  }
+  std::string block;
+  block.reserve(30'000'000);
+  while (block.size() < 30'000'000)
+    block.append(han, 0, std::min(han.size(), 30'000'000 - block.size()));
+  return block;
+}
+
+TEST(long_inputs, ABlockOfTenMillionHanCharactersNeedsLittleScratch) {
+  const std::string block = ten_million_han_block();
+  ASSERT_EQ(block.size(), 30'000'000u);
+  segmenter seg;
+  token_fingerprint print;
+  reset_peak();
+  const std::size_t before = live_bytes();
+  seg.segment(block, [&](std::string_view token) { print.add(token); });
+  const std::size_t scratch = peak_bytes() - before;
+  std::cout << "segmenter scratch for one block of 10,000,000 Han characters: " << scratch
+            << " bytes (" << static_cast<double>(scratch) / 10'000'000 << " a character)\n";
+  EXPECT_LE(scratch, 8 * 10'000'000u);
+  EXPECT_EQ(print.tokens, 5728965u);
+  EXPECT_EQ(print.hash, 13661840680622155uLL);
+}
+
+TEST(long_inputs, OrdinaryTextNeedsUnderAMegabyteOfScratch) {
+  const std::string text = read_file(CIPIN_BENCH_TEXT);
+  segmenter seg;
+  std::size_t tokens = 0;
+  reset_peak();
+  const std::size_t before = live_bytes();
+  seg.segment(text, [&](std::string_view) { ++tokens; });
+  EXPECT_GT(tokens, 0u);
+  EXPECT_LT(peak_bytes() - before, 1u << 20);
 }
 
 TEST(long_inputs, HundredMegabytesThroughTheCliCountsLikeItsParts) {

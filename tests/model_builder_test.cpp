@@ -51,6 +51,13 @@ struct bad_source {
 
 class rejects : public ::testing::TestWithParam<bad_source> {};
 
+std::string too_long_word_dict() {
+  std::string dict = "甲乙 3\n";
+  for (int i = 0; i < 256; ++i) dict += "丙";
+  return dict + " 1\n";
+}
+const std::string kTooLongWordDict = too_long_word_dict();
+
 TEST_P(rejects, NamesFileAndLine) {
   const bad_source& c = GetParam();
   auto pick = [](const char* s, std::string_view fallback) {
@@ -79,6 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "dict.txt:2: invalid UTF-8"},
         bad_source{"all_figures_zero", "甲乙 0\n", nullptr, nullptr, nullptr,
                    "dict.txt:1: the figures sum to 0"},
+        bad_source{"word_of_256_characters", kTooLongWordDict.c_str(), nullptr, nullptr, nullptr,
+                   "dict.txt: a word is longer than 255 characters"},
         bad_source{"start_misses_a_state", nullptr, "P={'B': -1.0, 'E': -1.0, 'M': -1.0}", nullptr,
                    nullptr, "prob_start.py:1: a state is missing"},
         bad_source{"unknown_state", nullptr, "P={'B': -1.0,\n 'X': -1.0}", nullptr, nullptr,

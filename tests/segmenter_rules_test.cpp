@@ -25,6 +25,17 @@ struct route_case {
 
 class route : public ::testing::TestWithParam<route_case> {};
 
+std::string repeated(std::string_view piece, std::size_t count) {
+  std::string s;
+  for (std::size_t i = 0; i < count; ++i) s += piece;
+  return s;
+}
+
+// The longest word a dictionary may hold, in a text that is nothing but it and one more character.
+const std::string kLongestWord = repeated("甲", 255);
+const std::string kLongestWordDict = kLongestWord + " 1000\n甲 1\n";
+const std::string kLongestWordText = kLongestWord + "甲";
+
 TEST_P(route, TakesTheRouteTheRuleGives) {
   const route_case& c = GetParam();
   fixture_model m(c.dict, kSinglesStart, kPlainTrans, kNoEmissions);
@@ -56,6 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "C++ 5\nAT&T 5\n甲乙 10\n",
                    "C++和AT&T",
                    {"C++", "和", "AT&T"}},
+        route_case{"the_longest_word_is_one_step",
+                   kLongestWordDict.c_str(),
+                   kLongestWordText.c_str(),
+                   {kLongestWord, "甲"}},
         route_case{"astral_characters_are_one_character_each",
                    "𠀀𠀁 5\n甲乙 10\n",
                    "𠀀𠀁甲乙𠀀",

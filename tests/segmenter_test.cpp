@@ -8,6 +8,7 @@
 #include "counting/segmenter.h"
 #include "printers.h"
 #include "run_process.h"
+#include "token_fingerprint.h"
 
 namespace cipin::testing {
 namespace {
@@ -60,6 +61,19 @@ TEST(builtin_model, BenchmarkTextKeepsTheContract) {
   EXPECT_EQ(seg.segment(text), first);
   segmenter fresh;
   EXPECT_EQ(fresh.segment(text), first);
+}
+
+// Where the tokens of the benchmark text end, folded into one number: a change of the segmenter
+// that moves a single boundary changes it. Pinned from the segmenter as it was first checked
+// against the reference method; the dictionary and the text come from fixed Debian packages.
+TEST(builtin_model, BenchmarkTextIsCutAsBefore) {
+  std::string text = read_file(CIPIN_BENCH_TEXT);
+  ASSERT_GT(text.size(), 1'000'000u) << "benchmark text missing: " << CIPIN_BENCH_TEXT;
+  segmenter seg;
+  token_fingerprint print;
+  seg.segment(text, [&](std::string_view token) { print.add(token); });
+  EXPECT_EQ(print.tokens, 2376129u);
+  EXPECT_EQ(print.hash, 5479534723662603232uLL);
 }
 
 }  // namespace
