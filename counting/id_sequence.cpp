@@ -22,11 +22,21 @@ void id_sequence::append(std::span<const std::uint32_t> ids) {
   }
 }
 
+void id_sequence::truncate(std::size_t size) noexcept {
+  size_ = size;
+  chunks_.resize((size + kChunkIds - 1) / kChunkIds);  // shrinking allocates nothing
+}
+
 void id_sequence::add_chunk() {
+  // The place for the chunk first: if that cannot be had, nothing is mapped yet.
+  chunks_.emplace_back();
   void* p = mmap(nullptr, kChunkIds * sizeof(std::uint32_t), PROT_READ | PROT_WRITE,
                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-  if (p == MAP_FAILED) throw std::bad_alloc();
-  chunks_.emplace_back(static_cast<std::uint32_t*>(p));
+  if (p == MAP_FAILED) {
+    chunks_.pop_back();
+    throw std::bad_alloc();
+  }
+  chunks_.back().reset(static_cast<std::uint32_t*>(p));
 }
 
 }  // namespace cipin

@@ -17,15 +17,20 @@ class id_sequence {
  public:
   static constexpr std::size_t kChunkIds = (1 << 20) / sizeof(std::uint32_t);
 
-  // push_back: appends `id`. Throws std::bad_alloc when no memory is left for a new chunk.
+  // push_back: appends `id`. Throws std::bad_alloc when no memory is left for a new chunk; the
+  // sequence is then as it was.
   void push_back(std::uint32_t id) {
     if (size_ % kChunkIds == 0) add_chunk();
     chunks_.back()[size_ % kChunkIds] = id;
     ++size_;
   }
 
-  // append: appends every id of `ids`, in order.
+  // append: appends every id of `ids`, in order. Throws std::bad_alloc when no memory is left
+  // for a new chunk; the ids appended before then stay (truncate removes them).
   void append(std::span<const std::uint32_t> ids);
+
+  // truncate: keeps the first `size` ids (size <= size()) and frees the chunks beyond them.
+  void truncate(std::size_t size) noexcept;
 
   std::size_t size() const { return size_; }
 

@@ -19,9 +19,11 @@ std::uint64_t load_head(std::string_view s) {
   return head;
 }
 
+}  // namespace
+
 // Words are a few characters long, so a multiply-mix over 8-byte chunks hashes them in a handful
 // of instructions.
-std::uint64_t hash_bytes(std::string_view s, std::uint64_t head) {
+std::uint64_t word_interner::hash_bytes(std::string_view s, std::uint64_t head) {
   constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
   std::uint64_t h = (s.size() * kMul) ^ head;
   h *= kMul;
@@ -32,8 +34,6 @@ std::uint64_t hash_bytes(std::string_view s, std::uint64_t head) {
   h ^= h >> 32;
   return h * kMul;
 }
-
-}  // namespace
 
 word_interner::probe word_interner::prepare(std::string_view word) const {
   const std::uint64_t head = load_head(word);
@@ -78,14 +78,45 @@ void word_interner::intern_all(std::span<const std::string_view> words, std::spa
 }
 
 void word_interner::grow() {
-  std::vector<slot> old = std::move(slots_);
-  slots_.assign(old.empty() ? 1024 : old.size() * 2, slot{0, 0, 0});
+  // The larger table is made beside the old one, so a failure leaves the old one whole.
+  std::vector<slot> grown(slots_.empty() ? 1024 : slots_.size() * 2, slot{0, 0, 0});
+  std::swap(slots_, grown);
   const std::size_t mask = slots_.size() - 1;
-  for (const slot& s : old) {
+  for (const slot& s : grown) {
     if (s.id_plus_one == 0) continue;
-    std::size_t i = slot_of(hash_bytes(word(s.id_plus_one - 1), s.head));
+    std::size_t i = home_of(s);
     while (slots_[i].id_plus_one != 0) i = (i + 1) & mask;
     slots_[i] = s;
+  }
+}
+
+void word_interner::truncate(std::size_t size) noexcept {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t w = size; w < this->size(); ++w) {
+    std::size_t i = prepare(word(static_cast<id>(w))).start;
+    while (slots_[i].id_plus_one != w + 1) i = (i + 1) & mask;
+    erase(i);
+  }
+  // A failed add may have stored a word's bytes without its start.
+  bytes_.resize(starts_[size]);
+  starts_.resize(size + 1);
+}
+
+// Linear probing has no tombstones: the words after the hole that could have sat in it move back.
+void word_interner::erase(std::size_t hole) noexcept {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t j = hole;;) {
+    slots_[hole] = slot{0, 0, 0};
+    for (;;) {
+      j = (j + 1) & mask;
+      if (slots_[j].id_plus_one == 0) return;
+      // A word whose home lies cyclically in (hole, j] must stay where it is.
+      const std::size_t home = home_of(slots_[j]);
+      const bool stays = hole <= j ? hole < home && home <= j : hole < home || home <= j;
+      if (!stays) break;
+    }
+    slots_[hole] = slots_[j];
+    hole = j;
   }
 }
 

@@ -18,7 +18,13 @@ class word_interner {
   // A word already seen keeps its id; a new one gets the next id (size() before it). Words are
   // equal when their bytes are. The table slots of a batch of words are fetched from memory
   // together. Amortised O(total length of the words).
+  // Throws std::bad_alloc when memory runs out, std::length_error past 2^32 - 2 distinct words;
+  // the words interned before then stay (truncate removes them).
   void intern_all(std::span<const std::string_view> words, std::span<id> ids);
+
+  // truncate: forgets every word with an id of `size` or more (size <= size()), so the next new
+  // word gets id `size` again. O(words forgotten).
+  void truncate(std::size_t size) noexcept;
 
   // word: the bytes of the word with id `i` (i < size()). The view stays valid until the next
   // intern_all call.
@@ -41,11 +47,16 @@ class word_interner {
     std::uint64_t head;
     std::size_t start;
   };
+  static std::uint64_t hash_bytes(std::string_view s, std::uint64_t head);
   probe prepare(std::string_view word) const;
   std::size_t slot_of(std::uint64_t hash) const {
     return static_cast<std::size_t>(hash >> 20) & (slots_.size() - 1);
   }
   id find_or_add(std::string_view word, const probe& p);
+  std::size_t home_of(const slot& s) const {
+    return slot_of(hash_bytes(word(s.id_plus_one - 1), s.head));
+  }
+  void erase(std::size_t slot_index) noexcept;
   void grow();
   void reserve_for(std::size_t more);
 

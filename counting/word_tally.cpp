@@ -19,13 +19,25 @@ void word_tally::add_words(std::string_view text) {
   // Words are interned in large batches: the interner then fetches the table slots of many words
   // together, and its table and the segmenter's model do not evict each other word by word.
   constexpr std::size_t kBatch = 1 << 16;
+  const checkpoint before = save();
   pending_.clear();
-  segmenter_.segment(text, [this](std::string_view token) {
-    if (is_one_code_point(token)) return;
-    pending_.push_back(token);
-    if (pending_.size() == kBatch) flush_pending();
-  });
-  flush_pending();
+  try {
+    segmenter_.segment(text, [this](std::string_view token) {
+      if (is_one_code_point(token)) return;
+      pending_.push_back(token);
+      if (pending_.size() == kBatch) flush_pending();
+    });
+    flush_pending();
+  } catch (...) {
+    roll_back(before);
+    throw;
+  }
+}
+
+void word_tally::roll_back(checkpoint point) noexcept {
+  b.truncate(point.words);
+  interned_.truncate(point.distinct_words);
+  pending_.clear();
 }
 
 void word_tally::flush_pending() {

@@ -34,14 +34,28 @@ class word_tally {
   explicit word_tally(const model& m = model::builtin()) : segmenter_(m) {}
 
   // add_words: segments the whole of `text` (UTF-8, as it is) and appends every token whose
-  // length is not one code point to the end of `b`. Never fails; an empty text, or one of
-  // one-character tokens only, leaves `b` as it was. Cost: the segmentation plus one hash
-  // lookup a word.
+  // length is not one code point to the end of `b`. An empty text, or one of one-character
+  // tokens only, leaves `b` as it was. Cost: the segmentation plus one hash lookup a word.
+  // Throws std::bad_alloc when memory runs out (std::length_error past 2^32 - 2 distinct
+  // words); `b` and its words are then exactly as they were before the call.
   void add_words(std::string_view text);
+
+  // A point in the tally's history: how many words and distinct words it held.
+  struct checkpoint {
+    std::size_t words;
+    std::size_t distinct_words;
+  };
+  checkpoint save() const { return {b.size(), interned_.size()}; }
+
+  // roll_back: forgets every word added since `point` was saved, as if those texts had never
+  // been added (the next new word gets the id it would have had). For a caller whose work after
+  // add_words fails. O(words forgotten).
+  void roll_back(checkpoint point) noexcept;
 
   // rank_top_10: the ranking over the whole of `b`. The count table is rebuilt from all of `b`
   // at every call and dropped afterwards. Words are equal only when their code points are
-  // identical (no case, width or other folding). Cost: O(size of b + distinct words).
+  // identical (no case, width or other folding). Cost: O(size of b + distinct words), and
+  // 8 bytes a distinct word for the count table; throws std::bad_alloc when that cannot be had.
   ranking rank_top_10() const;
 
   // words: the number of words in `b`; distinct_words: how many of them differ.

@@ -1,9 +1,16 @@
 // The word tally across presses and its ranking.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "allocation_probe.h"
+#include "counting/id_sequence.h"
 #include "counting/word_tally.h"
 #include "printers.h"
 
@@ -106,6 +113,122 @@ TEST(word_tally, ManyDistinctWordsSurviveTableGrowth) {
   EXPECT_EQ(top[0], (ranking_entry{"w49999", 3}));
   EXPECT_EQ(top[1], (ranking_entry{"w777", 2}));
   EXPECT_EQ(top[2], (ranking_entry{"w0", 1}));
+}
+
+// Word number i: six letters that look random, so the words collide in a hash table as real ones
+// do (numbered names like w1, w2 spread out too evenly to ever share a slot).
+std::string word_number(std::uint64_t i) {
+  std::uint64_t z = (i + 1) * 0x9E3779B97F4A7C15ull;  // splitmix64
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  std::string word;
+  for (int k = 0; k < 6; ++k, z /= 26) word += static_cast<char>('a' + z % 26);
+  return word;
+}
+
+// Words first .. first + count - 1, each once, then every fifth of them again.
+std::string numbered_words(int first, int count) {
+  std::string text;
+  for (int i = first; i < first + count; ++i) text.append(word_number(i)).append(" ");
+  for (int i = first; i < first + count; i += 5) text.append(word_number(i)).append(" ");
+  return text;
+}
+
+// Everything a tally shows of itself.
+struct tally_state {
+  std::size_t words;
+  std::size_t distinct_words;
+  ranking top_10;
+  bool operator==(const tally_state&) const = default;
+};
+tally_state state_of(const word_tally& t) {
+  return {t.words(), t.distinct_words(), t.rank_top_10()};
+}
+
+// A press of many new words (the word table grows, and `b` gets a new chunk) fails at each of its
+// allocations in turn; each time the tally must be exactly as before it, and must then count the
+// press like a tally that never failed.
+TEST(word_tally, AFailedAddLeavesTheTallyAsItWas) {
+  const std::string earlier = numbered_words(0, 700);
+  std::string filler;
+  for (int i = 0; i < 261'000; ++i) filler += "aa ";
+  const std::string press = numbered_words(500, 3000) + word_number(1) + " " + word_number(2);
+  auto before_the_press = [&](word_tally& t) {
+    t.add_words(earlier);
+    t.add_words(filler);
+  };
+  word_tally reference;
+  before_the_press(reference);
+  const tally_state before = state_of(reference);
+  reference.add_words(press);
+  const tally_state after = state_of(reference);
+  ASSERT_GT(after.words, id_sequence::kChunkIds);
+
+  std::size_t failures = 0;
+  for (std::size_t k = 0;; ++k) {
+    word_tally t;
+    before_the_press(t);
+    {
+      failing_allocation fail(k);
+      try {
+        t.add_words(press);
+      } catch (const std::bad_alloc&) {
+      }
+      if (!allocation_failed()) break;
+    }
+    ++failures;
+    ASSERT_EQ(state_of(t), before) << "after the failure of allocation " << k;
+    t.add_words(press);
+    ASSERT_EQ(state_of(t), after) << "a press after the failure of allocation " << k;
+  }
+  EXPECT_GE(failures, 8u);
+}
+
+TEST(word_tally, RollBackForgetsTheWordsOfLaterPresses) {
+  word_tally t;
+  t.add_words(numbered_words(0, 2000));
+  const word_tally::checkpoint point = t.save();
+  const tally_state before = state_of(t);
+  // Many new words and many old ones, so the words forgotten sit amid the kept ones in the table.
+  t.add_words(numbered_words(1000, 4000));
+  t.roll_back(point);
+  EXPECT_EQ(state_of(t), before);
+
+  // Every kept word must still be found, and the forgotten ones come back as new.
+  t.add_words(numbered_words(0, 6000));
+  word_tally reference;
+  reference.add_words(numbered_words(0, 2000));
+  reference.add_words(numbered_words(0, 6000));
+  EXPECT_EQ(state_of(t), state_of(reference));
+}
+
+// The process's mapped memory in KiB, read without allocating.
+long mapped_kib() {
+  char buffer[4096];
+  int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  ssize_t n = fd >= 0 ? read(fd, buffer, sizeof buffer - 1) : -1;
+  if (fd >= 0) close(fd);
+  if (n <= 0) return -1;
+  buffer[n] = '\0';
+  const char* line = std::strstr(buffer, "VmSize:");
+  return line ? std::strtol(line + 7, nullptr, 10) : -1;
+}
+
+TEST(id_sequence, AFailedChunkLeavesNothingMapped) {
+  id_sequence ids;
+  for (std::uint32_t i = 0; i < id_sequence::kChunkIds; ++i) ids.push_back(i);
+  const long before = mapped_kib();
+  ASSERT_GT(before, 0);
+  // Each try needs a new chunk and a larger list of chunks; the list is refused.
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    failing_allocation fail(0);
+    EXPECT_THROW(ids.push_back(7), std::bad_alloc);
+  }
+  EXPECT_EQ(ids.size(), id_sequence::kChunkIds);
+  EXPECT_LT(mapped_kib() - before, 1024) << "a refused chunk stayed mapped";
+  ids.push_back(7);
+  EXPECT_EQ(ids.chunk(1)[0], 7u);
 }
 
 }  // namespace
