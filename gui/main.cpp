@@ -1,12 +1,19 @@
 // cipin: the window that finds the most frequent words of a Chinese text.
 #include <QApplication>
 #include <cstdio>
+#include <optional>
 
 #include "gui/main_window.h"
 #include "gui/side_panel.h"
+#include "gui/startup.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  cipin::gui::prepare_process();
+  std::optional<QApplication> app;
+  {
+    cipin::gui::display_guard guard;
+    app.emplace(argc, argv);
+  }
   cipin::gui::side_panel_pictures pictures;  // outlives the window and its labels
   cipin::gui::main_window window;
   cipin::gui::side_panel panel = cipin::gui::build_side_panel(window, pictures);
@@ -15,5 +22,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   window.show();
-  return app.exec();
+  return app->exec();
 }

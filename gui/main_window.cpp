@@ -7,8 +7,10 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTextDocument>
+#include <exception>
 
 #include "counting/diagnostic_lines.h"
+#include "gui/input_box.h"
 #include "gui/result_slot.h"
 #include "gui/text_units.h"
 
@@ -46,7 +48,7 @@ main_window::main_window(std::FILE* diagnostics) : diagnostics_(diagnostics) {
   prompt->adjustSize();
   prompt->move(10, 10);
 
-  shuru = new QPlainTextEdit(body1);
+  shuru = new input_box(body1);
   shuru->setAccessibleName(QStringLiteral("要查词频的文章"));
   shuru->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   shuru->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -76,32 +78,44 @@ main_window::main_window(std::FILE* diagnostics) : diagnostics_(diagnostics) {
 QByteArray main_window::box_text_utf8() const { return shuru->document()->toRawText().toUtf8(); }
 
 void main_window::cipin() {
-  {
-    const QByteArray text = box_text_utf8();
-    b.add_words(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+  // Everything that can fail comes first; what the user sees changes only once it has all worked.
+  const word_tally::checkpoint before = b.save();
+  ranking top_10;
+  std::string lines;
+  try {
+    {
+      const QByteArray text = box_text_utf8();
+      b.add_words(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    }
+    top_10 = b.rank_top_10();
+    lines = diagnostic_lines(top_10);
+    if (!top_10.empty()) make_slots();
+  } catch (const std::exception& e) {
+    b.roll_back(before);
+    std::fprintf(stderr, "cipin: the count failed: %s\n", e.what());
+    return;
   }
-  ranking top_10 = b.rank_top_10();
-  std::string lines = diagnostic_lines(top_10);
-  std::fwrite(lines.data(), 1, lines.size(), diagnostics_);
-  std::fflush(diagnostics_);
+  diagnostics_.write(lines);
   show_ranking(top_10);
 }
 
-void main_window::show_ranking(const ranking& top_10) {
-  if (top_10.empty() && !slots_[0]) return;
-  if (!slots_[0]) {
-    // Made in rank order, so a higher-numbered slot is drawn over a lower one it overlaps.
-    for (int r = 0; r < 10; ++r) {
-      slots_[r] = new result_slot(body1);
-      slots_[r]->setAccessibleName(QStringLiteral("第%1名").arg(r + 1));
-      slots_[r]->move(kSlotOrigin[r]);
-    }
+// Made hidden and in rank order, so a higher-numbered slot is drawn over a lower one it overlaps.
+void main_window::make_slots() {
+  for (int r = 0; r < 10; ++r) {
+    if (slots_[r]) continue;
+    auto* made = new result_slot(body1);
+    made->hide();
+    made->setAccessibleName(QStringLiteral("第%1名").arg(r + 1));
+    made->move(kSlotOrigin[r]);
+    slots_[r] = made;
   }
+}
+
+void main_window::show_ranking(const ranking& top_10) {
+  if (top_10.empty()) return;
   for (std::size_t r = 0; r < slots_.size(); ++r) {
     if (r < top_10.size()) {
-      const ranking_entry& e = top_10[r];
-      slots_[r]->show_text(QString::fromStdString(e.word) + QLatin1Char(':') +
-                           QString::number(e.count));
+      slots_[r]->show_entry(QString::fromStdString(top_10[r].word), top_10[r].count);
       slots_[r]->show();
     } else {
       slots_[r]->hide();

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "counting/word_tally.h"
+#include "gui/diagnostics_output.h"
+#include "gui/input_box.h"
 
 class QFrame;
 class QLabel;
@@ -33,6 +35,9 @@ class main_window : public QWidget {
   // to b, ranks them, writes the three diagnostic lines (flushed) and shows the ranking in the
   // result slots: slots 1..k show the k entries, the others are hidden. Slots are made by the
   // first press that has entries and reused by every later one.
+  // A press that fails (memory runs out) ends alone: one line "cipin: the count failed: REASON"
+  // on standard error, and b, the slots and the diagnostic lines are as before the press.
+  // A failed write of the lines ends neither the press nor the program (diagnostics_output.h).
   void cipin();
 
   // For tests and the side panel: the window's parts, by their names.
@@ -43,17 +48,19 @@ class main_window : public QWidget {
   QPushButton* count_button() const { return btn_cipin; }
   // The slot of rank r (1..10), or nullptr before the first press with entries.
   result_slot* slot(int r) const { return slots_[r - 1]; }
+  const word_tally& tally() const { return b; }
 
  private:
   QByteArray box_text_utf8() const;
+  void make_slots();
   void show_ranking(const ranking& top_10);
 
-  std::FILE* diagnostics_;
+  diagnostics_output diagnostics_;
   word_tally b;
   QFrame* menu;
   QFrame* body1;
   QLabel* prompt;
-  QPlainTextEdit* shuru;
+  input_box* shuru;
   QPushButton* btn_cipin;
   std::array<result_slot*, 10> slots_{};
 };

@@ -1,6 +1,7 @@
 #include "gui/result_slot.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextOption>
 #include <cmath>
@@ -18,19 +19,25 @@ result_slot::result_slot(QWidget* parent) : QLabel(parent) {
   setContentsMargins(0, 0, 0, 0);
 }
 
-void result_slot::show_text(const QString& text) {
-  setText(text);
-  layout_.setText(text);
+void result_slot::show_entry(const QString& word, std::uint64_t count) {
+  const QString count_text = QString::number(count);
+  setText(word + QLatin1Char(':') + count_text);
+  // A right-to-left word would otherwise pull the colon and the count to its left: the word is
+  // laid out as an isolate (U+2068 .. U+2069) in a left-to-right line.
+  layout_.setText(QChar(0x2068) + word + QChar(0x2069) + QLatin1Char(':') + count_text);
   layout_.setFont(font());
   QTextOption option(Qt::AlignLeft);
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  option.setTextDirection(Qt::LeftToRight);
   layout_.setTextOption(option);
-  layout_.beginLayout();
+  const QFontMetricsF metrics(font());
   qreal y = 0, width = 0;
+  layout_.beginLayout();
   for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
     line.setLineWidth(kWrapLength);
-    line.setPosition(QPointF(0, y));
-    y += line.height();
+    // Each baseline where the slot's own font puts it, whatever font a glyph came from.
+    line.setPosition(QPointF(0, y + metrics.ascent() - line.ascent()));
+    y += metrics.lineSpacing();
     width = std::max(width, line.naturalTextWidth());
   }
   layout_.endLayout();

@@ -2,11 +2,15 @@
 //
 // A slot is exactly as large as its text: one line as wide as the text, or, when that is wider
 // than the wrap length, lines of at most the wrap length (broken between words where it can,
-// anywhere inside a word longer than a line). It paints the toolkit's default label background.
+// anywhere inside a word longer than a line). Its lines are the line spacing of its own font
+// apart and its height is their number times that spacing, so the slots of one row stand level
+// whichever fonts their words fall back to. The word is shown first and the count last, left to
+// right, whatever the script of the word. It paints the toolkit's default label background.
 #pragma once
 
 #include <QLabel>
 #include <QTextLayout>
+#include <cstdint>
 
 namespace cipin::gui {
 
@@ -18,8 +22,8 @@ class result_slot : public QLabel {
 
   explicit result_slot(QWidget* parent);
 
-  // show_text: shows `text`, resized to fit it exactly.
-  void show_text(const QString& text);
+  // show_entry: shows "word:count" (also its text()), resized to fit it exactly.
+  void show_entry(const QString& word, std::uint64_t count);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
