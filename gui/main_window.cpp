@@ -90,13 +90,16 @@ void main_window::cipin() {
     top_10 = b.rank_top_10();
     lines = diagnostic_lines(top_10);
     if (!top_10.empty()) make_slots();
+    for (std::size_t r = 0; r < top_10.size(); ++r) {
+      slots_[r]->prepare_entry(QString::fromStdString(top_10[r].word), top_10[r].count);
+    }
   } catch (const std::exception& e) {
     b.roll_back(before);
     std::fprintf(stderr, "cipin: the count failed: %s\n", e.what());
     return;
   }
   diagnostics_.write(lines);
-  show_ranking(top_10);
+  show_ranking(top_10.size());
 }
 
 // Made hidden and in rank order, so a higher-numbered slot is drawn over a lower one it overlaps.
@@ -111,11 +114,11 @@ void main_window::make_slots() {
   }
 }
 
-void main_window::show_ranking(const ranking& top_10) {
-  if (top_10.empty()) return;
+void main_window::show_ranking(std::size_t entries) {
+  if (entries == 0) return;
   for (std::size_t r = 0; r < slots_.size(); ++r) {
-    if (r < top_10.size()) {
-      slots_[r]->show_entry(QString::fromStdString(top_10[r].word), top_10[r].count);
+    if (r < entries) {
+      slots_[r]->show_prepared();
       slots_[r]->show();
     } else {
       slots_[r]->hide();

@@ -53,7 +53,8 @@ class main_window : public QWidget {
  private:
   QByteArray box_text_utf8() const;
   void make_slots();
-  void show_ranking(const ranking& top_10);
+  // Shows the entries the slots have prepared: slots 1..entries, the others hidden.
+  void show_ranking(std::size_t entries);
 
   diagnostics_output diagnostics_;
   word_tally b;

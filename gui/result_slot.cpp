@@ -19,36 +19,45 @@ result_slot::result_slot(QWidget* parent) : QLabel(parent) {
   setContentsMargins(0, 0, 0, 0);
 }
 
-void result_slot::show_entry(const QString& word, std::uint64_t count) {
+void result_slot::prepare_entry(const QString& word, std::uint64_t count) {
   const QString count_text = QString::number(count);
-  setText(word + QLatin1Char(':') + count_text);
+  auto layout = std::make_unique<QTextLayout>();
   // A right-to-left word would otherwise pull the colon and the count to its left: the word is
   // laid out as an isolate (U+2068 .. U+2069) in a left-to-right line.
-  layout_.setText(QChar(0x2068) + word + QChar(0x2069) + QLatin1Char(':') + count_text);
-  layout_.setFont(font());
+  layout->setText(QChar(0x2068) + word + QChar(0x2069) + QLatin1Char(':') + count_text);
+  layout->setFont(font());
   QTextOption option(Qt::AlignLeft);
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   option.setTextDirection(Qt::LeftToRight);
-  layout_.setTextOption(option);
+  layout->setTextOption(option);
   const QFontMetricsF metrics(font());
   qreal y = 0, width = 0;
-  layout_.beginLayout();
-  for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
+  layout->beginLayout();
+  for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
     line.setLineWidth(kWrapLength);
     // Each baseline where the slot's own font puts it, whatever font a glyph came from.
     line.setPosition(QPointF(0, y + metrics.ascent() - line.ascent()));
     y += metrics.lineSpacing();
     width = std::max(width, line.naturalTextWidth());
   }
-  layout_.endLayout();
-  resize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(y)));
+  layout->endLayout();
+  prepared_text_ = word + QLatin1Char(':') + count_text;
+  prepared_size_ = QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(y)));
+  prepared_ = std::move(layout);
+}
+
+void result_slot::show_prepared() {
+  if (!prepared_) return;
+  layout_ = std::move(prepared_);
+  setText(prepared_text_);
+  resize(prepared_size_);
   update();
 }
 
 void result_slot::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setPen(palette().color(QPalette::WindowText));
-  layout_.draw(&painter, QPointF(0, 0));
+  layout_->draw(&painter, QPointF(0, 0));
 }
 
 }  // namespace cipin::gui

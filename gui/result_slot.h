@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QTextLayout>
 #include <cstdint>
+#include <memory>
 
 namespace cipin::gui {
 
@@ -22,14 +23,20 @@ class result_slot : public QLabel {
 
   explicit result_slot(QWidget* parent);
 
-  // show_entry: shows "word:count" (also its text()), resized to fit it exactly.
-  void show_entry(const QString& word, std::uint64_t count);
+  // prepare_entry: lays out "word:count" for show_prepared, which then shows it (also as its
+  // text()), resized to fit it exactly. Throws std::bad_alloc when memory runs out; the slot
+  // then shows what it did.
+  void prepare_entry(const QString& word, std::uint64_t count);
+  void show_prepared();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QTextLayout layout_;
+  std::unique_ptr<QTextLayout> layout_ = std::make_unique<QTextLayout>();
+  std::unique_ptr<QTextLayout> prepared_;
+  QString prepared_text_;
+  QSize prepared_size_;
 };
 
 }  // namespace cipin::gui

@@ -12,11 +12,14 @@ namespace {
 constexpr std::size_t kDisarmed = static_cast<std::size_t>(-1);
 
 std::atomic<std::size_t> countdown{kDisarmed};
+std::atomic<std::size_t> failing_size{kDisarmed};
 std::atomic<bool> failed{false};
 std::atomic<std::size_t> live{0};
+std::atomic<std::size_t> calls{0};
 std::atomic<std::size_t> peak{0};
 
 void* allocate(std::size_t size, std::size_t alignment) {
+  ++calls;
   std::size_t left = countdown.load(std::memory_order_relaxed);
   while (left != kDisarmed) {
     if (countdown.compare_exchange_weak(left, left == 0 ? kDisarmed : left - 1)) {
@@ -26,6 +29,10 @@ void* allocate(std::size_t size, std::size_t alignment) {
       }
       break;
     }
+  }
+  if (size >= failing_size.load(std::memory_order_relaxed)) {
+    failed = true;
+    return nullptr;
   }
   if (size == 0) size = 1;
   void* p = alignment <= alignof(std::max_align_t)
@@ -50,8 +57,16 @@ void fail_allocation_after(std::size_t n) {
   failed = false;
   countdown = n;
 }
-void never_fail() { countdown = kDisarmed; }
+void fail_allocations_from(std::size_t bytes) {
+  failed = false;
+  failing_size = bytes;
+}
+void never_fail() {
+  countdown = kDisarmed;
+  failing_size = kDisarmed;
+}
 bool allocation_failed() { return failed; }
+std::size_t allocations() { return calls; }
 std::size_t live_bytes() { return live; }
 std::size_t peak_bytes() { return peak; }
 void reset_peak() { peak = live.load(); }

@@ -11,8 +11,14 @@ namespace cipin::testing {
 // later one succeeds again. never_fail cancels a failure that has not happened yet.
 void fail_allocation_after(std::size_t n);
 void never_fail();
-// Whether the armed failure has happened since fail_allocation_after.
+// fail_allocations_from: until never_fail, every allocation of `bytes` or more throws
+// std::bad_alloc, as when memory runs out for large blocks only.
+void fail_allocations_from(std::size_t bytes);
+// Whether an armed failure has happened since it was armed.
 bool allocation_failed();
+
+// allocations: how many `operator new` calls there have been (failed ones included).
+std::size_t allocations();
 
 // live_bytes: the bytes of `operator new` blocks not yet deleted; peak_bytes: the most there were
 // since the last reset_peak (which starts a new peak at the present live bytes).

@@ -1,4 +1,6 @@
 // The window's widgets and the road of a press, on Qt's offscreen platform.
+#include <fcntl.h>
+#include <unistd.h>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
@@ -8,9 +10,11 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTextDocument>
+
 #include <cstdio>
 #include <memory>
 
+#include "allocation_probe.h"
 #include "gui/main_window.h"
 #include "gui/result_slot.h"
 
@@ -57,6 +61,34 @@ QStringList slots_of(QStringList texts) {
   while (texts.size() < 10) texts << QString();
   return texts;
 }
+
+// Captures what is written to standard error while it lives.
+class captured_stderr {
+ public:
+  captured_stderr() : file_(std::tmpfile()), saved_(dup(STDERR_FILENO)) {
+    std::fflush(stderr);
+    dup2(fileno(file_), STDERR_FILENO);
+  }
+  ~captured_stderr() {
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    std::fclose(file_);
+  }
+  QString text() const {
+    std::fflush(stderr);
+    std::rewind(file_);
+    std::string all;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;)
+      all.append(buffer, n);
+    return QString::fromStdString(all);
+  }
+
+ private:
+  std::FILE* file_;
+  int saved_;
+};
 
 void press_with(main_window& w, const QString& text) {
   w.text_box()->setPlainText(text);
@@ -245,6 +277,87 @@ class main_window_test : public QObject {
     press_with(w, text);
     QCOMPARE(out.take(), QString("[('北京', 2), ('上海', 1)]\n['北京', '上海']\n['2', '1']\n"));
     QCOMPARE(shown_slots(w), slots_of({"北京:2", "上海:1"}));
+  }
+
+  // Memory runs out for large blocks during a press of many words: the press ends alone, with one
+  // line on standard error, and leaves the tally, the slots and the diagnostic lines as they were;
+  // the window then counts on as if nothing had failed. (Each allocation of the tally failing in
+  // turn is tested with the tally itself.)
+  void a_failed_press_changes_nothing_data() {
+    QTest::addColumn<int>("failing_from");
+    QTest::addColumn<bool>("pressed_before");  // the failing text was counted once before
+    QTest::newRow("a megabyte, while the words are added") << (1 << 20) << false;
+    QTest::newRow("64 KiB, while the words are added") << (1 << 16) << false;
+    QTest::newRow("4 KiB, while the words are added") << (1 << 12) << false;
+    // The words' buffers are there from the press before; the ranking's table is not.
+    QTest::newRow("256 KiB, once the words are in") << (1 << 18) << true;
+  }
+  void a_failed_press_changes_nothing() {
+    QFETCH(int, failing_from);
+    QFETCH(bool, pressed_before);
+    const QString first = "北京 上海 天津 重庆 广州 深圳 杭州 南京 武汉 成都 北京";
+    QString second;
+    for (int i = 0; i < 40'000; ++i) second += QStringLiteral("w%1 上海 ").arg(i);
+
+    captured_output reference_out;
+    main_window reference(reference_out.file());
+    press_with(reference, first);
+    if (pressed_before) press_with(reference, second);
+    press_with(reference, second);
+    const QStringList slots_after = shown_slots(reference);
+    reference_out.take();
+    press_with(reference, second);
+    const QString lines_after_another = reference_out.take();
+
+    captured_output out;
+    main_window w(out.file());
+    press_with(w, first);
+    if (pressed_before) press_with(w, second);
+    const QStringList slots_before = shown_slots(w);
+    out.take();
+    const std::size_t words = w.tally().words(), distinct = w.tally().distinct_words();
+    captured_stderr err;
+    w.text_box()->setPlainText(second);
+    cipin::testing::fail_allocations_from(static_cast<std::size_t>(failing_from));
+    QTest::mouseClick(w.count_button(), Qt::LeftButton);
+    cipin::testing::never_fail();
+    QVERIFY(cipin::testing::allocation_failed());
+    QCOMPARE(err.text(), QString("cipin: the count failed: std::bad_alloc\n"));
+    QCOMPARE(shown_slots(w), slots_before);
+    QCOMPARE(out.take(), QString());
+    QCOMPARE(w.tally().words(), words);
+    QCOMPARE(w.tally().distinct_words(), distinct);
+
+    QTest::mouseClick(w.count_button(), Qt::LeftButton);
+    QCOMPARE(shown_slots(w), slots_after);
+    out.take();
+    press_with(w, second);
+    QCOMPARE(out.take(), lines_after_another);
+  }
+
+  // A right-to-left word keeps the count on its right: the pixels that change with the count
+  // are the rightmost ones of the slot.
+  void a_right_to_left_word_reads_word_then_count() {
+    main_window w(std::tmpfile());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QString ten = "שלום";
+    for (int i = 1; i < 10; ++i) ten += QStringLiteral(" w%1").arg(i);
+    press_with(w, ten);
+    QCOMPARE(slot_text(w, 1), QString("שלום:1"));
+    const QImage once = w.slot(1)->grab().toImage();
+    press_with(w, "שלום");
+    QCOMPARE(slot_text(w, 1), QString("שלום:2"));
+    const QImage twice = w.slot(1)->grab().toImage();
+    QCOMPARE(once.size(), twice.size());
+    int leftmost_change = once.width();
+    for (int y = 0; y < once.height(); ++y) {
+      for (int x = 0; x < once.width(); ++x) {
+        if (once.pixel(x, y) != twice.pixel(x, y)) leftmost_change = std::min(leftmost_change, x);
+      }
+    }
+    QVERIFY(leftmost_change < once.width());
+    QVERIFY2(leftmost_change > once.width() * 2 / 3, qPrintable(QString::number(leftmost_change)));
   }
 
   void picture_after_a_press() {
