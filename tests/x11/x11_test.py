@@ -1,0 +1,245 @@
+#!/usr/bin/python3
+"""The built window on a real X server (Xvfb), driven as a user would with xdotool and xclip:
+pastes with no clipboard owner, a large paste, a reader of standard output that goes away,
+standard output closed, and a start without a display.
+
+Usage: x11_test.py CIPIN CIPIN_CLI ASSETS_DIR [unittest arguments]
+"""
+import ctypes
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+CIPIN, CIPIN_CLI, ASSETS = (os.path.abspath(a) for a in sys.argv[1:4])
+INITIAL_TEXT = "在这里输入文本..."
+# Where things are in the window (pixels from its top-left corner).
+BOX = (265 + 10 + 100, 5 + 40 + 60)
+BUTTON = (265 + 500 + 20, 5 + 50 + 10)
+SLOT_ONE = (265 + 10, 5 + 300, 60, 14)  # x, y, width, height of a part of the first slot
+
+
+def wait_for(condition, seconds=20, what="condition"):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        result = condition()
+        if result:
+            return result
+        time.sleep(0.05)
+    raise AssertionError("timed out waiting for " + what)
+
+
+class x_server:
+    """An Xvfb server on a free display, for the life of a test class."""
+
+    def __init__(self):
+        read, write = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+            pass_fds=(write,), stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as f:
+            self.display = ":" + f.readline().strip()
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+def send_close_request(display, window):
+    """Sends WM_DELETE_WINDOW to `window`, as a window manager's close button does."""
+    x = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XInternAtom.restype = ctypes.c_ulong
+    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                             ctypes.c_void_p]
+    x.XFlush.argtypes = [ctypes.c_void_p]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    d = x.XOpenDisplay(display.encode())
+    assert d, "cannot open " + display
+
+    class client_message(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                    ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                    ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5),
+                    ("pad", ctypes.c_long * 12)]
+
+    event = client_message()
+    event.type = 33  # ClientMessage
+    event.window = window
+    event.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+    event.format = 32
+    event.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+    x.XSendEvent(d, window, 0, 0, ctypes.byref(event))
+    x.XFlush(d)
+    x.XCloseDisplay(d)
+
+
+def cli_first_line(text):
+    with tempfile.NamedTemporaryFile("w", encoding="utf-8", suffix=".txt") as f:
+        f.write(text)
+        f.flush()
+        out = subprocess.run([CIPIN_CLI, f.name], capture_output=True, check=True, text=True)
+    return out.stdout.split("\n")[0]
+
+
+class window_on_x(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server = x_server()
+        cls.env = dict(os.environ, DISPLAY=cls.server.display, LANG="C.UTF-8")
+        cls.env.pop("QT_QPA_PLATFORM", None)
+        cls.env.pop("WAYLAND_DISPLAY", None)
+        cls.runtime = tempfile.mkdtemp()  # made 0700, as Qt wants it
+        cls.env["XDG_RUNTIME_DIR"] = cls.runtime
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.stop()
+        shutil.rmtree(cls.runtime)
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp()
+        self.out_path = os.path.join(self.work, "out.txt")
+        self.err_path = os.path.join(self.work, "err.txt")
+        self.window = None
+        self.process = None
+
+    def tearDown(self):
+        if self.process:
+            try:
+                os.killpg(self.process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            self.process.wait()
+            wait_for(lambda: not self.find_window(), what="the window to go")
+        shutil.rmtree(self.work)
+
+    def xdo(self, *args):
+        return subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,
+                              check=True).stdout
+
+    def start(self, shell_redirect=None):
+        """Starts the window in the pictures' folder; output to files unless redirected."""
+        command = f'"{CIPIN}" 2>"{self.err_path}" ' + (shell_redirect or f'>"{self.out_path}"')
+        self.process = subprocess.Popen(["bash", "-c", command],
+                                        cwd=ASSETS, env=self.env, start_new_session=True)
+        self.window = int(wait_for(lambda: self.find_window(), what="the window"))
+        time.sleep(0.3)
+
+    def find_window(self):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "cipin"],
+                               env=self.env, capture_output=True, text=True).stdout.split()
+        return found[0] if found else None
+
+    def click(self, at, button=1):
+        self.xdo("mousemove", "--window", str(self.window), str(at[0]), str(at[1]), "click",
+                 str(button))
+
+    def key(self, *keys):
+        self.xdo("key", "--clearmodifiers", *keys)
+        time.sleep(0.2)
+
+    def alive(self):
+        return self.process.poll() is None and self.find_window() is not None
+
+    def output_lines(self):
+        with open(self.out_path, encoding="utf-8") as f:
+            return f.read().split("\n")
+
+    def errors(self):
+        with open(self.err_path, encoding="utf-8") as f:
+            return [l for l in f.read().split("\n") if l]
+
+    def press_and_wait(self, lines_before):
+        self.click(BUTTON)
+        return wait_for(lambda: len(self.output_lines()) > lines_before + 1 and self.output_lines(),
+                        what="the diagnostic lines")
+
+    def slot_one_drawn(self):
+        """Whether the first slot's place shows anything but the white panel."""
+        dump = subprocess.run(["xwd", "-silent", "-id", str(self.window)], env=self.env,
+                              capture_output=True, check=True).stdout
+        fields = struct.unpack(">25I", dump[:100])
+        header_size, bits_per_pixel, bytes_per_line, colours = fields[0], fields[11], fields[12], fields[19]
+        pixels = dump[header_size + 12 * colours:]
+        step = bits_per_pixel // 8
+        x0, y0, w, h = SLOT_ONE
+        for y in range(y0, y0 + h):
+            for x in range(x0, x0 + w):
+                at = y * bytes_per_line + x * step
+                if pixels[at:at + 3] != b"\xff\xff\xff":
+                    return True
+        return False
+
+    def test_paste_with_no_clipboard_owner_inserts_nothing(self):
+        self.start()
+        self.click(BOX)
+        self.key("ctrl+v")
+        self.key("shift+Insert")
+        self.click(BOX, button=2)
+        time.sleep(0.3)
+        self.assertTrue(self.alive())
+        lines = self.press_and_wait(0)
+        self.assertEqual(lines[0], cli_first_line(INITIAL_TEXT))
+
+    def test_five_megabytes_through_the_clipboard(self):
+        with open(os.environ["CIPIN_BENCH_TEXT"], "rb") as f:
+            data = f.read(5_000_000)
+        text = data[:data.rfind(b"\n") + 1].decode("utf-8")
+        self.start()
+        owner = subprocess.Popen(["xclip", "-selection", "clipboard", "-quiet"],
+                                 stdin=subprocess.PIPE, env=self.env,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        owner.stdin.write(text.encode())
+        owner.stdin.close()
+        time.sleep(0.5)
+        try:
+            self.click(BOX)
+            self.key("ctrl+a")
+            self.key("ctrl+v")
+            lines = self.press_and_wait(0)
+        finally:
+            owner.kill()
+            owner.wait()
+        self.assertEqual(lines[0], cli_first_line(text))
+
+    def test_a_reader_that_goes_away_ends_nothing(self):
+        self.start(f'| head -n 1 >"{self.out_path}"')
+        for _ in range(3):
+            self.click(BUTTON)
+            time.sleep(0.4)
+        self.assertTrue(self.alive())
+        self.assertEqual(self.output_lines()[0], cli_first_line(INITIAL_TEXT))
+        self.assertEqual(self.errors(),
+                         ["cipin: cannot write the counts to standard output: Broken pipe"])
+
+    def test_closed_standard_output(self):
+        self.start(">&-")
+        self.assertFalse(self.slot_one_drawn())
+        self.click(BUTTON)
+        wait_for(self.slot_one_drawn, what="the slots")
+        self.assertTrue(self.alive())
+        send_close_request(self.server.display, self.window)
+        self.assertEqual(self.process.wait(timeout=20), 0)
+        self.assertEqual(self.errors(), [])
+
+    def test_no_display(self):
+        env = {k: v for k, v in self.env.items() if k != "DISPLAY"}
+        result = subprocess.run([CIPIN], cwd=ASSETS, env=env, capture_output=True, text=True,
+                                timeout=30)
+        self.assertEqual(result.returncode, 1)
+        errors = [l for l in result.stderr.split("\n") if l]
+        self.assertEqual(len(errors), 1, result.stderr)
+        self.assertTrue(errors[0].startswith("cipin: cannot open a display ("), errors[0])
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], *sys.argv[4:]], verbosity=2)
