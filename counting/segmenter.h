@@ -35,8 +35,8 @@ class segmenter {
   // word) so that the tokens still concatenate to the input.
   // Cost: linear in the text (the dictionary's longest word bounds each lookup). Scratch memory:
   // 3 bytes per character of the longest block, 1 more per character of the longest run the HMM
-  // cuts, kept for later calls. Throws std::bad_alloc when that scratch cannot be had; the
-  // tokens given to `sink` before then stand.
+  // cuts (up to twice that while the buffers grow), kept for later calls. Throws std::bad_alloc
+  // when that scratch cannot be had; the tokens given to `sink` before then stand.
   void segment(std::string_view text, token_sink sink);
 
   // segment: the tokens of `text`, as views into it.

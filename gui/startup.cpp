@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <QString>
-#include <QStringList>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>

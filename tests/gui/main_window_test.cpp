@@ -1,5 +1,4 @@
 // The window's widgets and the road of a press, on Qt's offscreen platform.
-#include <fcntl.h>
 #include <unistd.h>
 #include <QFontMetrics>
 #include <QFrame>
