@@ -1,13 +1,10 @@
 #include "gui/side_panel.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <QFont>
-#include <QImageReader>
 #include <QLabel>
-#include <cstdio>
 
 #include "gui/main_window.h"
+#include "gui/picture_file.h"
 #include "gui/text_units.h"
 
 namespace cipin::gui {
@@ -34,48 +31,11 @@ QLabel* white_text_label(QWidget* parent, const QString& text, int points, int c
   return label;
 }
 
-// Image decoders also report a damaged file themselves, some (libpng) straight to standard
-// error. While a picture is read, standard error is set aside so a failed start-up says one
-// line: ours.
-class quiet_stderr {
- public:
-  quiet_stderr() {
-    std::fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
-    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) close(null);
-  }
-  ~quiet_stderr() {
-    std::fflush(stderr);
-    if (saved_ >= 0) {
-      dup2(saved_, STDERR_FILENO);
-      close(saved_);
-    }
-  }
-  quiet_stderr(const quiet_stderr&) = delete;
-  quiet_stderr& operator=(const quiet_stderr&) = delete;
-
- private:
-  int saved_;
-};
-
-// Decodes the picture at `place`, deciding its format from its content.
-QString open_picture(const char* place, QPixmap& file) {
-  QImageReader reader(QString::fromUtf8(place));
-  reader.setDecideFormatFromContent(true);
-  QImage opened;
-  {
-    quiet_stderr quiet;
-    opened = reader.read();
-  }
-  if (opened.isNull()) {
-    QString reason = reader.errorString();
-    if (!reason.isEmpty()) reason[0] = reason[0].toLower();
-    return QStringLiteral("cannot load %1: %2").arg(QString::fromUtf8(place), reason);
-  }
-  file = QPixmap::fromImage(std::move(opened));
-  return {};
+// Decodes the picture at `place` for a label of `size`: "" or "cannot load NAME: REASON".
+QString open_picture(const char* place, QSize size, QPixmap& file) {
+  const QString reason = load_picture(place, size, file);
+  if (reason.isEmpty()) return {};
+  return QStringLiteral("cannot load %1: %2").arg(QString::fromUtf8(place), reason);
 }
 
 // A fixed-size label showing `picture` unscaled and centred on the label's default background.
@@ -92,20 +52,20 @@ QLabel* picture_label(QWidget* parent, const QPixmap& picture, QSize size, QPoin
 }  // namespace
 
 side_panel build_side_panel(main_window& window, side_panel_pictures& pictures) {
-  // A small file may declare a huge image; refuse it rather than exhaust memory.
-  QImageReader::setAllocationLimit(64);
+  constexpr QSize erweima_size(150, 150);
+  constexpr QSize logo_size(200, 100);
 
   side_panel panel;
   panel.title = white_text_label(&window, QStringLiteral("查词频"), 25, 10, {45, 150});
   panel.caption = white_text_label(&window, QStringLiteral("关于我"), 15, 6, {100, 450});
 
-  panel.error = open_picture(erweima_place, pictures.erweima_file);
+  panel.error = open_picture(erweima_place, erweima_size, pictures.erweima_file);
   if (!panel.error.isEmpty()) return panel;
-  panel.erweima = picture_label(&window, pictures.erweima_file, {150, 150}, {60, 280});
+  panel.erweima = picture_label(&window, pictures.erweima_file, erweima_size, {60, 280});
 
-  panel.error = open_picture(logo_place, pictures.logo_file);
+  panel.error = open_picture(logo_place, logo_size, pictures.logo_file);
   if (!panel.error.isEmpty()) return panel;
-  panel.logo = picture_label(&window, pictures.logo_file, {200, 100}, {35, 20});
+  panel.logo = picture_label(&window, pictures.logo_file, logo_size, {35, 20});
   return panel;
 }
 

@@ -33,11 +33,12 @@ inline constexpr char logo_place[] = "logo.png";
 
 // build_side_panel: creates, in this order, the title label, the caption, the about picture
 // (reading erweima.png) and the logo (reading logo.png), each placed in window coordinates and
-// drawn over `menu`. A picture's format is decided from its content, not its name.
+// drawn over `menu`. Each picture is opened by its exact name and decoded as load_picture
+// (picture_file.h) does: a picture larger than its label is kept as the centre part the label
+// shows, so its size costs no memory.
 // On failure `error` says what must end start-up: "cannot load NAME: REASON" for the first
-// picture that is missing or does not decode (erweima.png is read first, so the logo is then
-// not looked at). An image that would need more memory than the reader's allocation limit
-// (64 MiB) is such an error too. The widgets made so far stay with the window.
+// picture that cannot be read (erweima.png is read first, so the logo is then not looked at).
+// The widgets made so far stay with the window.
 side_panel build_side_panel(main_window& window, side_panel_pictures& pictures);
 
 }  // namespace cipin::gui
