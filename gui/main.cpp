@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     cipin::gui::display_guard guard;
     app.emplace(argc, argv);
   }
+  cipin::gui::choose_interface_font();
   cipin::gui::side_panel_pictures pictures;  // outlives the window and its labels
   cipin::gui::main_window window;
   cipin::gui::side_panel panel = cipin::gui::build_side_panel(window, pictures);

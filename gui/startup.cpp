@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QFont>
 #include <QString>
 #include <csignal>
 #include <cstdio>
@@ -72,6 +74,12 @@ display_guard::~display_guard() {
     qt_message_output(m.type, QMessageLogContext(m.file, m.line, m.function, m.category), m.text);
   }
   held().clear();
+}
+
+void choose_interface_font() {
+  QFont font = QApplication::font();
+  font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), font.family()});
+  QApplication::setFont(font);
 }
 
 }  // namespace cipin::gui

@@ -28,4 +28,13 @@ class display_guard {
   QtMessageHandler previous_;
 };
 
+// choose_interface_font: gives every widget that names no font of its own a Chinese sans-serif
+// face whose line spacing is that of the usual Latin interface fonts (WenQuanYi Micro Hei, at
+// the size the system chose), with the system's own family behind it. So the window's sizes,
+// all in text units of this font, come out alike under any locale: the default of a Chinese
+// locale (Noto Sans CJK) is about a fifth taller a line, which would push the box over the
+// slots, and the Latin default of other locales would draw each Chinese glyph in another font.
+// Call it once the QApplication exists, before any widget.
+void choose_interface_font();
+
 }  // namespace cipin::gui

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The built window on a real X server (Xvfb), driven as a user would with xdotool and xclip:
 pastes with no clipboard owner, a large paste, a reader of standard output that goes away,
-standard output closed, and a start without a display.
+standard output closed, a start without a display, and the layout under a Chinese and a
+non-Chinese locale.
 
 Usage: x11_test.py CIPIN CIPIN_CLI ASSETS_DIR [unittest arguments]
 """
@@ -22,6 +23,10 @@ INITIAL_TEXT = "在这里输入文本..."
 BOX = (265 + 10 + 100, 5 + 40 + 60)
 BUTTON = (265 + 500 + 20, 5 + 50 + 10)
 SLOT_ONE = (265 + 10, 5 + 300, 60, 14)  # x, y, width, height of a part of the first slot
+SLOT_ROW = 5 + 300  # the top of the first row of slots
+SLOT_WIDTH = 100  # the distance between two slots of a row
+BOX_COLUMN = 265 + 10 + 300  # a column inside the box that its first line does not reach
+WHITE = b"\xff\xff\xff"
 
 
 def wait_for(condition, seconds=20, what="condition"):
@@ -82,6 +87,29 @@ def send_close_request(display, window):
     x.XCloseDisplay(d)
 
 
+class screenshot:
+    """The pixels of a window, from xwd."""
+
+    def __init__(self, env, window):
+        dump = subprocess.run(["xwd", "-silent", "-id", str(window)], env=env,
+                              capture_output=True, check=True).stdout
+        fields = struct.unpack(">25I", dump[:100])
+        header_size, self.step, self.bytes_per_line = fields[0], fields[11] // 8, fields[12]
+        self.width, self.height = fields[4], fields[5]
+        self.pixels = dump[header_size + 12 * fields[19]:]
+
+    def pixel(self, x, y):
+        at = y * self.bytes_per_line + x * self.step
+        return self.pixels[at:at + 3]
+
+    def ink(self, x, y):
+        """Whether (x, y) is drawn with text, far darker than any background."""
+        return max(self.pixel(x, y)) < 128
+
+    def rows_where(self, x, top, bottom, condition):
+        return [y for y in range(top, bottom) if condition(x, y)]
+
+
 def cli_first_line(text):
     with tempfile.NamedTemporaryFile("w", encoding="utf-8", suffix=".txt") as f:
         f.write(text)
@@ -126,11 +154,12 @@ class window_on_x(unittest.TestCase):
         return subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,
                               check=True).stdout
 
-    def start(self, shell_redirect=None):
+    def start(self, shell_redirect=None, lang=None):
         """Starts the window in the pictures' folder; output to files unless redirected."""
         command = f'"{CIPIN}" 2>"{self.err_path}" ' + (shell_redirect or f'>"{self.out_path}"')
+        env = dict(self.env, LANG=lang) if lang else self.env
         self.process = subprocess.Popen(["bash", "-c", command],
-                                        cwd=ASSETS, env=self.env, start_new_session=True)
+                                        cwd=ASSETS, env=env, start_new_session=True)
         self.window = int(wait_for(lambda: self.find_window(), what="the window"))
         time.sleep(0.3)
 
@@ -165,19 +194,24 @@ class window_on_x(unittest.TestCase):
 
     def slot_one_drawn(self):
         """Whether the first slot's place shows anything but the white panel."""
-        dump = subprocess.run(["xwd", "-silent", "-id", str(self.window)], env=self.env,
-                              capture_output=True, check=True).stdout
-        fields = struct.unpack(">25I", dump[:100])
-        header_size, bits_per_pixel, bytes_per_line, colours = fields[0], fields[11], fields[12], fields[19]
-        pixels = dump[header_size + 12 * colours:]
-        step = bits_per_pixel // 8
+        shot = screenshot(self.env, self.window)
         x0, y0, w, h = SLOT_ONE
-        for y in range(y0, y0 + h):
-            for x in range(x0, x0 + w):
-                at = y * bytes_per_line + x * step
-                if pixels[at:at + 3] != b"\xff\xff\xff":
-                    return True
-        return False
+        return any(shot.pixel(x, y) != WHITE for y in range(y0, y0 + h) for x in range(x0, x0 + w))
+
+    def set_box_text(self, text):
+        owner = subprocess.Popen(["xclip", "-selection", "clipboard", "-quiet"],
+                                 stdin=subprocess.PIPE, env=self.env,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        owner.stdin.write(text.encode())
+        owner.stdin.close()
+        time.sleep(0.5)
+        try:
+            self.click(BOX)
+            self.key("ctrl+a")
+            self.key("ctrl+v")
+        finally:
+            owner.kill()
+            owner.wait()
 
     def test_paste_with_no_clipboard_owner_inserts_nothing(self):
         self.start()
@@ -195,20 +229,8 @@ class window_on_x(unittest.TestCase):
             data = f.read(5_000_000)
         text = data[:data.rfind(b"\n") + 1].decode("utf-8")
         self.start()
-        owner = subprocess.Popen(["xclip", "-selection", "clipboard", "-quiet"],
-                                 stdin=subprocess.PIPE, env=self.env,
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        owner.stdin.write(text.encode())
-        owner.stdin.close()
-        time.sleep(0.5)
-        try:
-            self.click(BOX)
-            self.key("ctrl+a")
-            self.key("ctrl+v")
-            lines = self.press_and_wait(0)
-        finally:
-            owner.kill()
-            owner.wait()
+        self.set_box_text(text)
+        lines = self.press_and_wait(0)
         self.assertEqual(lines[0], cli_first_line(text))
 
     def test_a_reader_that_goes_away_ends_nothing(self):
@@ -239,6 +261,39 @@ class window_on_x(unittest.TestCase):
         errors = [l for l in result.stderr.split("\n") if l]
         self.assertEqual(len(errors), 1, result.stderr)
         self.assertTrue(errors[0].startswith("cipin: cannot open a display ("), errors[0])
+
+    def check_layout(self, lang):
+        """The box ends above the slots; a Chinese and a Latin slot of one row stand level."""
+        self.start(lang=lang)
+        shot = screenshot(self.env, self.window)
+        box_rows = shot.rows_where(BOX_COLUMN, 5 + 40, 5 + 480,  # to the bottom of the panel
+                                   lambda x, y: shot.pixel(x, y) != WHITE)
+        self.assertTrue(box_rows, "no box")
+        self.assertLess(max(box_rows), SLOT_ROW, f"the box's bottom edge under {lang}")
+
+        self.set_box_text("北京 abc 北京 abc")
+        self.press_and_wait(0)
+        time.sleep(0.3)
+        shot = screenshot(self.env, self.window)
+        seen = []
+        for left in (265 + 10, 265 + 10 + SLOT_WIDTH):  # 北京:2 and abc:2
+            area = range(SLOT_ROW - 10, SLOT_ROW + 60)
+            background = shot.rows_where(left + 1, area.start, area.stop,
+                                         lambda x, y: shot.pixel(x, y) != WHITE)
+            # The last glyph of both is the count's "2": its ink shows where the baseline is.
+            columns = [x for x in range(left, left + SLOT_WIDTH)
+                       if any(shot.ink(x, y) for y in area)]
+            count = [y for y in area for x in range(max(columns) - 5, max(columns) + 1)
+                     if shot.ink(x, y)]
+            seen.append((min(background), len(background), min(count), max(count)))
+        self.assertEqual(seen[0][:2], (SLOT_ROW, seen[1][1]), f"slot tops and heights under {lang}")
+        self.assertEqual(seen[0], seen[1], f"the counts' ink under {lang}")
+
+    def test_layout_under_a_chinese_locale(self):
+        self.check_layout("zh_CN.UTF-8")
+
+    def test_layout_under_a_latin_locale(self):
+        self.check_layout("C.UTF-8")
 
 
 if __name__ == "__main__":
