@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-// Delimit the model bytes embedded by builtin_model.S.
+// Delimit the model bytes embedded by builtin_model.S.in.
 extern "C" const unsigned char cipin_builtin_model_begin[];
 extern "C" const unsigned char cipin_builtin_model_end[];
 

@@ -1,8 +1,7 @@
-// Internal to counting/: the byte layout of a compiled segmentation model.
-//
-// Only model.cpp (which reads it) and model_builder.cpp (which writes it) include this header. The
-// layout is used in place, so every section is naturally aligned and little-endian, and the whole
-// model is one contiguous run of bytes that can be embedded in an executable.
+// model_format: the byte layout of a compiled segmentation model, shared by the model's reader
+// (the `model` view here) and its writer (the compiler in tools/model_compiler/); no one else
+// needs it. The layout is used in place, so every section is naturally aligned and little-endian,
+// and the whole model is one contiguous run of bytes that can be embedded in an executable.
 #pragma once
 
 #include <cstdint>

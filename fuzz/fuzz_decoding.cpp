@@ -5,8 +5,8 @@
 #include <string>
 
 #include "counting/segmenter.h"
-#include "counting/text_decoding.h"
-#include "counting/utf8_check.h"
+#include "counting/text_formats/text_decoding.h"
+#include "counting/text_formats/utf8_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static constexpr const char* kEncodings[] = {"UTF-8",  "GB18030",    "GBK",      "Big5",

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "counting/diagnostic_lines.h"
+#include "counting/text_formats/diagnostic_lines.h"
 #include "counting/word_tally.h"
 
 namespace {

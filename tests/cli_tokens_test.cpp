@@ -41,7 +41,7 @@ TEST(cli_tokens, OptionsHelpVersionAndMistakes) {
   process_result help = run_process({kCli, "--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("usage: cipin-cli"), std::string::npos);
-  EXPECT_EQ(run_process({kCli, "--version"}).out.substr(0, 10), "cipin-cli ");
+  EXPECT_EQ(run_process({kCli, "--version"}).out, "cipin-cli " CIPIN_VERSION "\n");
   process_result wrong = run_process({kCli, "--frobnicate"});
   EXPECT_EQ(wrong.status, 2);
   EXPECT_EQ(wrong.err.substr(0, wrong.err.find('\n')), "cipin-cli: unknown option --frobnicate");

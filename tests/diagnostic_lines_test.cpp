@@ -1,7 +1,7 @@
 // The three diagnostic lines of a press.
 #include <gtest/gtest.h>
 
-#include "counting/diagnostic_lines.h"
+#include "counting/text_formats/diagnostic_lines.h"
 #include "printers.h"
 
 namespace cipin::testing {

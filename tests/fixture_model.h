@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "counting/model.h"
-#include "counting/model_builder.h"
 #include "counting/segmenter.h"
+#include "tools/model_compiler/model_builder.h"
 
 namespace cipin::testing {
 

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "counting/diagnostic_lines.h"
-#include "counting/json_string.h"
 #include "counting/segmenter.h"
-#include "counting/text_decoding.h"
+#include "counting/text_formats/diagnostic_lines.h"
+#include "counting/text_formats/json_string.h"
+#include "counting/text_formats/text_decoding.h"
 #include "counting/word_tally.h"
 
 namespace {
@@ -29,7 +29,7 @@ constexpr std::string_view kUsage =
     "\n"
     "With no FILE, or when FILE is -, read standard input.\n";
 
-constexpr std::string_view kVersion = "cipin-cli 0.1.0\n";
+constexpr std::string_view kVersion = "cipin-cli " CIPIN_VERSION "\n";
 
 void write_out(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "counting/model_builder.h"
+#include "tools/model_compiler/model_builder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "counting/utf8_check.h"
+#include "counting/text_formats/utf8_check.h"
 
 #include <unicode/utf8.h>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "counting/python_table.h"
+#include "tools/model_compiler/python_table.h"
 
 #include <unicode/utf8.h>
 #include <cctype>

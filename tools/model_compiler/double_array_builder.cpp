@@ -1,4 +1,4 @@
-#include "counting/double_array_builder.h"
+#include "tools/model_compiler/double_array_builder.h"
 
 #include <algorithm>
 #include <cassert>

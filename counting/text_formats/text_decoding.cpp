@@ -1,4 +1,4 @@
-#include "counting/text_decoding.h"
+#include "counting/text_formats/text_decoding.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "counting/char_class.h"
-#include "counting/utf8_check.h"
+#include "counting/text_formats/utf8_check.h"
 
 namespace cipin {
 namespace {

@@ -1,4 +1,4 @@
-#include "counting/json_string.h"
+#include "counting/text_formats/json_string.h"
 
 namespace cipin {
 

@@ -1,4 +1,4 @@
-#include "counting/model_builder.h"
+#include "tools/model_compiler/model_builder.h"
 
 #include <unicode/utf8.h>
 #include <algorithm>
@@ -8,9 +8,9 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "counting/double_array_builder.h"
 #include "counting/model_format.h"
-#include "counting/python_table.h"
+#include "tools/model_compiler/double_array_builder.h"
+#include "tools/model_compiler/python_table.h"
 
 namespace cipin {
 namespace {
