@@ -17,15 +17,15 @@ bool is_decimal_digit_slow(UChar32 c) { return c >= 0 && u_charType(c) == U_DECI
 
 const std::uint8_t* ascii_class_bits() {
   static const std::array<std::uint8_t, 128> bits = [] {
-    std::array<std::uint8_t, 128> b{};
+    std::array<std::uint8_t, 128> table{};
     for (UChar32 c = 0; c < 128; ++c) {
       bool word = is_word_char_slow(c);
       bool block =
           word || c == '+' || c == '#' || c == '&' || c == '.' || c == '_' || c == '%' || c == '-';
-      b[c] = (word ? kWordBit : 0) | (block ? kBlockBit : 0) |
-             (is_decimal_digit_slow(c) ? kDigitBit : 0);
+      table[c] = (word ? kWordBit : 0) | (block ? kBlockBit : 0) |
+                 (is_decimal_digit_slow(c) ? kDigitBit : 0);
     }
-    return b;
+    return table;
   }();
   return bits.data();
 }

@@ -15,8 +15,9 @@ constexpr int kPredecessors[fmt::kStates][2] = {
 
 // The Han character of the three bytes at `p`.
 char32_t han_at(const char* p) {
-  const auto b = reinterpret_cast<const std::uint8_t*>(p);
-  return (char32_t{b[0] & 0x0Fu} << 12) | (char32_t{b[1] & 0x3Fu} << 6) | (b[2] & 0x3Fu);
+  const auto bytes = reinterpret_cast<const std::uint8_t*>(p);
+  return (char32_t{bytes[0] & 0x0Fu} << 12) | (char32_t{bytes[1] & 0x3Fu} << 6) |
+         (bytes[2] & 0x3Fu);
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
 // The bytes of the well-formed UTF-8 sequence that `lead` starts. Every block character is one.
 std::size_t sequence_length(char lead) {
-  const auto b = static_cast<std::uint8_t>(lead);
-  return b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+  const auto byte = static_cast<std::uint8_t>(lead);
+  return byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
 }
 
 // The code point of the well-formed sequence at `at`, or -1 at the end of `text`.

@@ -35,7 +35,7 @@ void word_tally::add_words(std::string_view text) {
 }
 
 void word_tally::roll_back(checkpoint point) noexcept {
-  b.truncate(point.words);
+  word_ids_.truncate(point.words);
   interned_.truncate(point.distinct_words);
   pending_.clear();
 }
@@ -43,15 +43,15 @@ void word_tally::roll_back(checkpoint point) noexcept {
 void word_tally::flush_pending() {
   pending_ids_.resize(pending_.size());
   interned_.intern_all(pending_, pending_ids_);
-  b.append(pending_ids_);
+  word_ids_.append(pending_ids_);
   pending_.clear();
 }
 
 ranking word_tally::rank_top_10() const {
   constexpr std::size_t kTop = 10;
   std::vector<std::uint64_t> counts(interned_.size(), 0);
-  for (std::size_t c = 0; c < b.chunk_count(); ++c) {
-    for (word_interner::id w : b.chunk(c)) ++counts[w];
+  for (std::size_t c = 0; c < word_ids_.chunk_count(); ++c) {
+    for (word_interner::id w : word_ids_.chunk(c)) ++counts[w];
   }
 
   // Ids ascend, so a later id must beat a kept one strictly to pass it: that is the tie-break.

@@ -1,9 +1,9 @@
 // word_tally: the words of every press of the run, and the ten most frequent of them.
 //
-// The tally `b` holds every word (a token of the segmenter whose length is not one code point) of
-// every text added so far, in order, with repeats. It only grows. Each distinct word is stored
-// once and `b` holds its id (4 bytes a word); ids are given in order of first occurrence, so
-// "first seen earlier" is "smaller id".
+// A tally (the window's is called `b`) holds every word (a token of the segmenter whose length is
+// not one code point) of every text added so far, in order, with repeats. It only grows. Each
+// distinct word is stored once, and the sequence of words holds its id (4 bytes a word); ids are
+// given in order of first occurrence, so "first seen earlier" is "smaller id".
 #pragma once
 
 #include <cstdint>
@@ -24,7 +24,7 @@ struct ranking_entry {
   bool operator==(const ranking_entry&) const = default;
 };
 
-// At most ten entries, highest count first; equal counts in order of first occurrence in `b`.
+// At most ten entries, highest count first; equal counts in order of first occurrence.
 using ranking = std::vector<ranking_entry>;
 
 class word_tally {
@@ -34,10 +34,10 @@ class word_tally {
   explicit word_tally(const model& m = model::builtin()) : segmenter_(m) {}
 
   // add_words: segments the whole of `text` (UTF-8, as it is) and appends every token whose
-  // length is not one code point to the end of `b`. An empty text, or one of one-character
-  // tokens only, leaves `b` as it was. Cost: the segmentation plus one hash lookup a word.
-  // Throws std::bad_alloc when memory runs out (std::length_error past 2^32 - 2 distinct
-  // words); `b` and its words are then exactly as they were before the call.
+  // length is not one code point to the end of the tally. An empty text, or one of
+  // one-character tokens only, leaves the tally as it was. Cost: the segmentation plus one hash
+  // lookup a word. Throws std::bad_alloc when memory runs out (std::length_error past 2^32 - 2
+  // distinct words); the tally is then exactly as it was before the call.
   void add_words(std::string_view text);
 
   // A point in the tally's history: how many words and distinct words it held.
@@ -45,21 +45,21 @@ class word_tally {
     std::size_t words;
     std::size_t distinct_words;
   };
-  checkpoint save() const { return {b.size(), interned_.size()}; }
+  checkpoint save() const { return {word_ids_.size(), interned_.size()}; }
 
   // roll_back: forgets every word added since `point` was saved, as if those texts had never
   // been added (the next new word gets the id it would have had). For a caller whose work after
   // add_words fails. O(words forgotten).
   void roll_back(checkpoint point) noexcept;
 
-  // rank_top_10: the ranking over the whole of `b`. The count table is rebuilt from all of `b`
+  // rank_top_10: the ranking over every word added. The count table is rebuilt from all of them
   // at every call and dropped afterwards. Words are equal only when their code points are
-  // identical (no case, width or other folding). Cost: O(size of b + distinct words), and
+  // identical (no case, width or other folding). Cost: O(words + distinct words), and
   // 8 bytes a distinct word for the count table; throws std::bad_alloc when that cannot be had.
   ranking rank_top_10() const;
 
-  // words: the number of words in `b`; distinct_words: how many of them differ.
-  std::size_t words() const { return b.size(); }
+  // words: the number of words added; distinct_words: how many of them differ.
+  std::size_t words() const { return word_ids_.size(); }
   std::size_t distinct_words() const { return interned_.size(); }
 
  private:
@@ -69,7 +69,7 @@ class word_tally {
 
   std::vector<std::string_view> pending_;  // words of the current text not yet interned
   std::vector<word_interner::id> pending_ids_;
-  id_sequence b;
+  id_sequence word_ids_;  // every word added, in order, by id
 };
 
 }  // namespace cipin
