@@ -1,53 +1,12 @@
 #include "counting/model.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
+#include <cmath>
 #include <cstring>
-
-// Delimit the model bytes embedded by builtin_model.S.in.
-extern "C" const unsigned char cipin_builtin_model_begin[];
-extern "C" const unsigned char cipin_builtin_model_end[];
 
 namespace cipin {
 
 namespace fmt = model_format;
-
-namespace {
-
-// Maps every page of the embedded model in one call. Faulting them in one by one during the
-// first press costs far more (each fault is a trap), and the pages are shared page cache, so
-// this adds no private memory. Where the kernel lacks the call, pages fault in as used.
-void prefault(std::span<const std::byte> bytes) {
-#ifdef MADV_POPULATE_READ
-  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data()) & ~(page - 1);
-  const auto end = reinterpret_cast<std::uintptr_t>(bytes.data() + bytes.size());
-  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_READ);
-#else
-  (void)bytes;
-#endif
-}
-
-}  // namespace
-
-const model& model::builtin() {
-  static const model m = [] {
-    auto bytes = std::as_bytes(
-        std::span(cipin_builtin_model_begin, cipin_builtin_model_end - cipin_builtin_model_begin));
-    std::optional<model> viewed = view(bytes);
-    if (!viewed) {
-      // Only a broken build gets here: the bytes were written by our own compiler.
-      std::fputs("cipin: the embedded model is damaged\n", stderr);
-      std::abort();
-    }
-    prefault(bytes);
-    return *viewed;
-  }();
-  return m;
-}
 
 std::optional<model> model::view(std::span<const std::byte> bytes) {
   if (bytes.size() < sizeof(fmt::header) ||
@@ -83,6 +42,34 @@ std::optional<model> model::view(std::span<const std::byte> bytes) {
   m.astral_ = reinterpret_cast<const fmt::astral_symbol*>(base + h->astral_offset);
   m.emit_ = reinterpret_cast<const double*>(base + h->emit_offset);
   return m;
+}
+
+std::string_view model::verify() const {
+  const fmt::header& h = *header_;
+  for (std::uint32_t s = 0; s < h.unit_count; ++s) {
+    const fmt::unit u = units_[s];
+    if (std::uint64_t{fmt::base_of(u)} + h.symbol_count >= h.unit_count) {
+      return "a unit's children would lie past the last unit";
+    }
+    if (fmt::weight_index_of(u) >= h.weight_count) return "a unit's weight is past the weights";
+  }
+  for (std::uint32_t w = 1; w < h.weight_count; ++w) {
+    if (!std::isfinite(weights_[w]) || weights_[w] > 0) {
+      return "a word's weight is not a finite logarithm of a probability";
+    }
+  }
+  for (std::size_t c = 0; c < 0x10000; ++c) {
+    if (bmp_symbols_[c] > h.symbol_count) return "a character's symbol is past the last symbol";
+  }
+  for (std::uint32_t i = 0; i < h.astral_count; ++i) {
+    const fmt::astral_symbol& a = astral_[i];
+    if (a.code_point < 0x10000 || a.code_point > 0x10FFFF ||
+        (i > 0 && astral_[i - 1].code_point >= a.code_point)) {
+      return "the characters above the BMP are not in order";
+    }
+    if (a.symbol > h.symbol_count) return "a character's symbol is past the last symbol";
+  }
+  return {};
 }
 
 std::uint16_t model::astral_symbol(std::int32_t c) const {

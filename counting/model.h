@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "counting/model_format.h"
 
@@ -17,15 +18,22 @@ namespace cipin {
 
 class model {
  public:
-  // builtin: the model compiled from the standard dictionary and embedded in this executable.
-  // Never fails. The first call maps the model's pages (about 0.3 ms); later calls cost nothing.
+  // builtin: the model compiled from the standard dictionary and embedded in this executable
+  // (builtin_model.cpp). Never fails: a build whose model is damaged aborts at the first call. The
+  // first call maps the model's pages (about 0.3 ms); later calls cost nothing.
   static const model& builtin();
 
   // view: the model held in `bytes`, which must stay alive and unchanged while the model is used.
   // Returns nullopt when the bytes are not a model of this version (wrong magic, version, sizes
-  // or alignment). Only the header is checked, in O(1): the sections are trusted to come from
-  // the model compiler (model_builder.h).
+  // or alignment). Only the header is checked, in O(1); the sections are trusted. Bytes that do
+  // not come from this project's model compiler must pass verify() before any other call.
   static std::optional<model> view(std::span<const std::byte> bytes);
+
+  // verify: "" when every section is sound, so that no call on this model reads outside it (every
+  // unit's children and weight, every symbol in range, the characters above the BMP in order,
+  // every word weight a finite log-probability); else what is wrong first. O(size of the model).
+  // The model compiler checks what it writes with it; the built-in model is not checked again.
+  std::string_view verify() const;
 
   using node_id = std::uint32_t;
   static constexpr node_id kRoot = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "counting/model.h"
@@ -114,6 +115,85 @@ TEST(model, ViewRejectsBytesThatAreNoModel) {
   EXPECT_FALSE(model::view(bytes));
   EXPECT_FALSE(model::view({}));
 }
+
+// Sections that view() trusts, each spoiled in one place: verify() names the fault, so that a
+// model from elsewhere can be refused before a walk reads outside it.
+TEST(model, VerifyFindsEachCorruptSection) {
+  compiled_model compiled = compile_dict("甲乙 3\n丙 2\n\U00020000丁 1\n\U00020001 1\n");
+  ASSERT_EQ(compiled.error, "");
+  namespace fmt = model_format;
+  const auto header = [](std::vector<std::byte>& bytes) {
+    return reinterpret_cast<fmt::header*>(bytes.data());
+  };
+  const auto at = [&](std::vector<std::byte>& bytes, std::uint64_t offset) {
+    return bytes.data() + offset;
+  };
+  struct corruption {
+    const char* what;
+    std::function<void(std::vector<std::byte>&)> spoil;
+    std::string_view fault;
+  };
+  const corruption cases[] = {
+      {"a unit's base past the units",
+       [&](auto& b) {
+         auto* units = reinterpret_cast<fmt::unit*>(at(b, header(b)->units_offset));
+         units[1] = fmt::make_unit(header(b)->unit_count - header(b)->symbol_count,
+                                   fmt::check_of(units[1]), fmt::weight_index_of(units[1]));
+       },
+       "a unit's children would lie past the last unit"},
+      {"a unit's weight index past the weights",
+       [&](auto& b) {
+         auto* units = reinterpret_cast<fmt::unit*>(at(b, header(b)->units_offset));
+         units[0] = fmt::make_unit(fmt::base_of(units[0]), fmt::check_of(units[0]),
+                                   header(b)->weight_count);
+       },
+       "a unit's weight is past the weights"},
+      {"a positive weight",
+       [&](auto& b) { reinterpret_cast<double*>(at(b, header(b)->weights_offset))[1] = 0.5; },
+       "a word's weight is not a finite logarithm of a probability"},
+      {"a NaN weight",
+       [&](auto& b) {
+         reinterpret_cast<double*>(at(b, header(b)->weights_offset))[1] = std::nan("");
+       },
+       "a word's weight is not a finite logarithm of a probability"},
+      {"a BMP symbol past the symbols",
+       [&](auto& b) {
+         reinterpret_cast<std::uint16_t*>(at(b, header(b)->bmp_symbols_offset))[0x7532] =
+             static_cast<std::uint16_t>(header(b)->symbol_count + 1);
+       },
+       "a character's symbol is past the last symbol"},
+      {"an astral code point in the BMP",
+       [&](auto& b) {
+         reinterpret_cast<fmt::astral_symbol*>(at(b, header(b)->astral_offset))->code_point =
+             0xFFFF;
+       },
+       "the characters above the BMP are not in order"},
+      {"astral code points out of order",
+       [&](auto& b) {
+         auto* astral = reinterpret_cast<fmt::astral_symbol*>(at(b, header(b)->astral_offset));
+         std::swap(astral[0].code_point, astral[1].code_point);
+       },
+       "the characters above the BMP are not in order"},
+      {"an astral symbol past the symbols",
+       [&](auto& b) {
+         reinterpret_cast<fmt::astral_symbol*>(at(b, header(b)->astral_offset))->symbol =
+             header(b)->symbol_count + 1;
+       },
+       "a character's symbol is past the last symbol"},
+  };
+  ASSERT_EQ(header(compiled.bytes)->astral_count, 2u);
+  EXPECT_EQ(model::view(compiled.bytes)->verify(), "");
+  for (const corruption& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::byte> bytes = compiled.bytes;
+    c.spoil(bytes);
+    const std::optional<model> m = model::view(bytes);
+    ASSERT_TRUE(m) << "only the header is checked by view()";
+    EXPECT_EQ(m->verify(), c.fault);
+  }
+}
+
+TEST(model, TheBuiltinModelIsSound) { EXPECT_EQ(model::builtin().verify(), ""); }
 
 }  // namespace
 }  // namespace cipin::testing

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "counting/model.h"
 #include "counting/model_format.h"
 #include "tools/model_compiler/double_array_builder.h"
 #include "tools/model_compiler/python_table.h"
@@ -163,23 +164,16 @@ std::string read_tables(const model_sources& sources, hmm_tables& hmm) {
   return {};
 }
 
-std::size_t align16(std::size_t n) { return (n + 15) & ~std::size_t{15}; }
+// Trie symbols: 1.. by how often a character occurs in the dictionary's words, so the root's
+// children pack densely.
+struct symbol_table {
+  std::uint32_t count = 0;
+  std::vector<std::uint16_t> bmp = std::vector<std::uint16_t>(0x10000, 0);
+  std::vector<fmt::astral_symbol> astral;  // sorted by code point
+  std::unordered_map<char32_t, std::uint32_t> of;
+};
 
-template <class T>
-void put(std::vector<std::byte>& bytes, std::size_t offset, const T* data, std::size_t count) {
-  if (count) std::memcpy(bytes.data() + offset, data, count * sizeof(T));
-}
-
-}  // namespace
-
-compiled_model compile_model(const model_sources& sources) {
-  compiled_model out;
-  dictionary dict;
-  if (out.error = read_dictionary(sources.dict, dict); !out.error.empty()) return out;
-  hmm_tables hmm;
-  if (out.error = read_tables(sources, hmm); !out.error.empty()) return out;
-
-  // Symbols by how often a character occurs, so the root's children pack densely.
+std::string assign_symbols(const dictionary& dict, std::string_view name, symbol_table& symbols) {
   std::unordered_map<char32_t, std::uint64_t> occurrences;
   for (const auto& [word, figure] : dict.figures) {
     for (char32_t c : word) ++occurrences[c];
@@ -188,95 +182,141 @@ compiled_model compile_model(const model_sources& sources) {
   std::sort(by_count.begin(), by_count.end(), [](const auto& a, const auto& b) {
     return a.second != b.second ? a.second > b.second : a.first < b.first;
   });
-  if (by_count.size() >= 0xFFFF) {
-    out.error = std::string(sources.dict.name) + ": too many distinct characters";
-    return out;
-  }
-  std::vector<std::uint16_t> bmp_symbols(0x10000, 0);
-  std::vector<fmt::astral_symbol> astral;
-  std::unordered_map<char32_t, std::uint32_t> symbol_of;
-  for (std::uint32_t i = 0; i < by_count.size(); ++i) {
-    char32_t c = by_count[i].first;
-    symbol_of[c] = i + 1;
+  if (by_count.size() >= 0xFFFF) return std::string(name) + ": too many distinct characters";
+  symbols.count = static_cast<std::uint32_t>(by_count.size());
+  for (std::uint32_t i = 0; i < symbols.count; ++i) {
+    const char32_t c = by_count[i].first;
+    symbols.of[c] = i + 1;
     if (c < 0x10000) {
-      bmp_symbols[c] = static_cast<std::uint16_t>(i + 1);
+      symbols.bmp[c] = static_cast<std::uint16_t>(i + 1);
     } else {
-      astral.push_back({static_cast<std::uint32_t>(c), i + 1});
+      symbols.astral.push_back({static_cast<std::uint32_t>(c), i + 1});
     }
   }
-  std::sort(astral.begin(), astral.end(),
+  std::sort(symbols.astral.begin(), symbols.astral.end(),
             [](const auto& a, const auto& b) { return a.code_point < b.code_point; });
+  return {};
+}
 
-  std::size_t max_word_length = 0;
-  for (const auto& [word, figure] : dict.figures)
-    max_word_length = std::max(max_word_length, word.size());
-  if (max_word_length > fmt::kMaxWordLength) {
-    out.error = std::string(sources.dict.name) + ": a word is longer than " +
-                std::to_string(fmt::kMaxWordLength) + " characters";
-    return out;
-  }
-
-  const double log_total = std::log(static_cast<double>(dict.total));
+// The trie's keys, sorted: each word's symbols and its weight ln(f) - ln(T).
+std::vector<trie_key> make_keys(const dictionary& dict, const symbol_table& symbols,
+                                double log_total) {
   std::vector<trie_key> keys;
   keys.reserve(dict.figures.size());
   for (const auto& [word, figure] : dict.figures) {
     trie_key key{{},
                  figure > 0 ? std::log(static_cast<double>(figure)) - log_total : fmt::kNotAWord};
-    for (char32_t c : word) key.symbols.push_back(symbol_of[c]);
+    for (char32_t c : word) key.symbols.push_back(symbols.of.at(c));
     keys.push_back(std::move(key));
   }
   std::sort(keys.begin(), keys.end(),
             [](const trie_key& a, const trie_key& b) { return a.symbols < b.symbols; });
-  const auto symbol_count = static_cast<std::uint32_t>(by_count.size());
-  std::vector<trie_unit> trie = build_double_array(keys, symbol_count);
-  if (trie.size() > fmt::kMaxUnits) {
-    out.error = std::string(sources.dict.name) + ": too many words for the model's trie";
-    return out;
-  }
-  // Pack the units; each distinct weight gets one entry of the weight table.
+  return keys;
+}
+
+// The trie packed into units, each distinct weight given one entry of the weight table.
+struct packed_trie {
+  std::vector<fmt::unit> units;
   std::vector<double> weights{0.0};  // index 0: not a word
+};
+
+std::string pack_trie(const std::vector<trie_unit>& trie, std::string_view name,
+                      packed_trie& packed) {
+  if (trie.size() > fmt::kMaxUnits) return std::string(name) + ": too many words for the trie";
   std::unordered_map<double, std::uint32_t> weight_index;
-  std::vector<fmt::unit> units(trie.size());
+  packed.units.resize(trie.size());
   for (std::size_t s = 0; s < trie.size(); ++s) {
     std::uint32_t index = 0;
     if (trie[s].weight != fmt::kNotAWord) {
-      auto [it, fresh] =
-          weight_index.try_emplace(trie[s].weight, static_cast<std::uint32_t>(weights.size()));
-      if (fresh) weights.push_back(trie[s].weight);
+      auto [it, fresh] = weight_index.try_emplace(
+          trie[s].weight, static_cast<std::uint32_t>(packed.weights.size()));
+      if (fresh) packed.weights.push_back(trie[s].weight);
       index = it->second;
     }
-    units[s] = fmt::make_unit(static_cast<std::uint32_t>(trie[s].base), trie[s].check, index);
+    packed.units[s] =
+        fmt::make_unit(static_cast<std::uint32_t>(trie[s].base), trie[s].check, index);
   }
-  if (weights.size() > fmt::kMaxWeights) {
-    out.error = std::string(sources.dict.name) + ": too many distinct figures";
-    return out;
+  if (packed.weights.size() > fmt::kMaxWeights) {
+    return std::string(name) + ": too many distinct figures";
   }
+  return {};
+}
 
-  fmt::header h{};
+std::size_t align16(std::size_t n) { return (n + 15) & ~std::size_t{15}; }
+
+template <class T>
+void put(std::vector<std::byte>& bytes, std::size_t offset, const T* data, std::size_t count) {
+  if (count) std::memcpy(bytes.data() + offset, data, count * sizeof(T));
+}
+
+// The model's bytes: the header `h` (its counts and offsets filled in here) and the sections, each
+// starting at a multiple of 16.
+std::vector<std::byte> lay_out(fmt::header h, const symbol_table& symbols, const packed_trie& trie,
+                               const hmm_tables& hmm) {
   std::memcpy(h.magic, fmt::kMagic, sizeof h.magic);
   h.version = fmt::kVersion;
-  h.symbol_count = symbol_count;  // at least 1: the figures sum to more than 0
-  h.unit_count = static_cast<std::uint32_t>(units.size());
-  h.astral_count = static_cast<std::uint32_t>(astral.size());
+  h.symbol_count = symbols.count;
+  h.unit_count = static_cast<std::uint32_t>(trie.units.size());
+  h.astral_count = static_cast<std::uint32_t>(symbols.astral.size());
+  h.weight_count = static_cast<std::uint32_t>(trie.weights.size());
+  h.units_offset = align16(sizeof h);
+  h.weights_offset = align16(h.units_offset + trie.units.size() * sizeof(fmt::unit));
+  h.bmp_symbols_offset = align16(h.weights_offset + trie.weights.size() * sizeof(double));
+  h.astral_offset = align16(h.bmp_symbols_offset + symbols.bmp.size() * sizeof(std::uint16_t));
+  h.emit_offset = align16(h.astral_offset + symbols.astral.size() * sizeof(fmt::astral_symbol));
+  h.total_size = align16(h.emit_offset + hmm.emit.size() * sizeof(double));
+
+  std::vector<std::byte> bytes(h.total_size, std::byte{0});
+  put(bytes, 0, &h, 1);
+  put(bytes, h.units_offset, trie.units.data(), trie.units.size());
+  put(bytes, h.weights_offset, trie.weights.data(), trie.weights.size());
+  put(bytes, h.bmp_symbols_offset, symbols.bmp.data(), symbols.bmp.size());
+  put(bytes, h.astral_offset, symbols.astral.data(), symbols.astral.size());
+  put(bytes, h.emit_offset, hmm.emit.data(), hmm.emit.size());
+  return bytes;
+}
+
+}  // namespace
+
+compiled_model compile_model(const model_sources& sources) {
+  compiled_model out;
+  const std::string_view dict_name = sources.dict.name;
+  dictionary dict;
+  if (out.error = read_dictionary(sources.dict, dict); !out.error.empty()) return out;
+  hmm_tables hmm;
+  if (out.error = read_tables(sources, hmm); !out.error.empty()) return out;
+
+  std::size_t max_word_length = 0;
+  for (const auto& [word, figure] : dict.figures) {
+    max_word_length = std::max(max_word_length, word.size());
+  }
+  if (max_word_length > fmt::kMaxWordLength) {
+    out.error = std::string(dict_name) + ": a word is longer than " +
+                std::to_string(fmt::kMaxWordLength) + " characters";
+    return out;
+  }
+  symbol_table symbols;
+  if (out.error = assign_symbols(dict, dict_name, symbols); !out.error.empty()) return out;
+  const double log_total = std::log(static_cast<double>(dict.total));
+  packed_trie trie;
+  out.error = pack_trie(build_double_array(make_keys(dict, symbols, log_total), symbols.count),
+                        dict_name, trie);
+  if (!out.error.empty()) return out;
+
+  fmt::header h{};
   h.max_word_length = static_cast<std::uint32_t>(max_word_length);
-  h.weight_count = static_cast<std::uint32_t>(weights.size());
   h.log_total = log_total;
   std::copy(std::begin(hmm.start), std::end(hmm.start), h.start);
   std::memcpy(h.trans, hmm.trans, sizeof h.trans);
-  h.units_offset = align16(sizeof h);
-  h.weights_offset = align16(h.units_offset + units.size() * sizeof(fmt::unit));
-  h.bmp_symbols_offset = align16(h.weights_offset + weights.size() * sizeof(double));
-  h.astral_offset = align16(h.bmp_symbols_offset + bmp_symbols.size() * sizeof(std::uint16_t));
-  h.emit_offset = align16(h.astral_offset + astral.size() * sizeof(fmt::astral_symbol));
-  h.total_size = align16(h.emit_offset + hmm.emit.size() * sizeof(double));
+  out.bytes = lay_out(h, symbols, trie, hmm);
 
-  out.bytes.assign(h.total_size, std::byte{0});
-  put(out.bytes, 0, &h, 1);
-  put(out.bytes, h.units_offset, units.data(), units.size());
-  put(out.bytes, h.weights_offset, weights.data(), weights.size());
-  put(out.bytes, h.bmp_symbols_offset, bmp_symbols.data(), bmp_symbols.size());
-  put(out.bytes, h.astral_offset, astral.data(), astral.size());
-  put(out.bytes, h.emit_offset, hmm.emit.data(), hmm.emit.size());
+  // What is written is read back as the program will read it.
+  const std::optional<model> written = model::view(out.bytes);
+  const std::string_view fault = written ? written->verify() : "its header is wrong";
+  if (!fault.empty()) {
+    out.error = "the compiled model is unsound: " + std::string(fault);
+    out.bytes.clear();
+  }
   return out;
 }
 
