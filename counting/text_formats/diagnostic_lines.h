@@ -5,10 +5,15 @@
 //   line 2, the words:    ['这里', '输入']
 //   line 3, the counts:   ['2', '1']
 //
-// Every line ends with "\n" and never holds another line break: inside the quotes a single
-// quote, a backslash and every character that is not printable (controls, format characters,
-// separators other than the ASCII space, surrogates, private-use and unassigned code points)
-// are written as \' \\ \n \t \r or \xNN, \uNNNN, \UNNNNNNNN, so a line reads back unambiguously.
+// Every line ends with "\n" and never holds another line break. Inside the quotes, a single
+// quote and a backslash are written \' and \\; line feed, tab and carriage return \n, \t, \r;
+// every other character that is not printable (controls, format characters, separators other
+// than the ASCII space, private-use and unassigned code points) as \xNN below U+0100, \uNNNN in
+// the rest of the BMP and \UNNNNNNNN above it; and each byte that is not part of well-formed
+// UTF-8 as \xNN of that byte. So no raw control or ill-formed byte reaches a line, and a line
+// of well-formed text reads back exactly; but \x80..\xff stands both for such a byte and for
+// the unprintable code point of that number (U+0080..U+009F, U+00AD), so a line with either
+// cannot be told apart from the other.
 #pragma once
 
 #include <string>
@@ -26,6 +31,7 @@ std::string counts_line(const ranking& top_10);
 std::string diagnostic_lines(const ranking& top_10);
 
 // append_quoted: appends `utf8` between single quotes with the escapes above.
+// All of these throw std::bad_alloc when the text cannot grow; they have no other error.
 void append_quoted(std::string& out, std::string_view utf8);
 
 }  // namespace cipin

@@ -25,7 +25,8 @@ struct decoded_text {
 // decode_to_utf8: `bytes` decoded from `encoding`, which must be a known encoding. Nothing is
 // replaced or skipped: input with a sequence that is invalid or cut short fails as a whole.
 // UTF-8 input is only validated and moved, not copied. Cost: O(size); other encodings hold
-// one UTF-16 copy of the text while converting.
+// one UTF-16 copy of the text while converting. A failure to decode is a value; only memory
+// running out throws (std::bad_alloc).
 decoded_text decode_to_utf8(std::string bytes, std::string_view encoding);
 
 }  // namespace cipin

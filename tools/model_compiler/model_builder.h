@@ -35,6 +35,8 @@ struct compiled_model {
 // Tables: states are B, E, M, S; start must name all four, trans every allowed pair (B->E, B->M,
 // E->B, E->S, M->E, M->M, S->B, S->S); emission keys are single characters, and only those of
 // the Han range labelled by the HMM are kept.
+// The bytes written are checked with model::verify before they are returned.
+// Errors in the sources are values (`error`); only memory running out throws (std::bad_alloc).
 // Cost: O(total size of the sources) plus sorting the words.
 compiled_model compile_model(const model_sources& sources);
 
