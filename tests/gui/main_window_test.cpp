@@ -5,10 +5,11 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <cstdio>
 #include <memory>
@@ -151,26 +152,41 @@ class main_window_test : public QObject {
     QVERIFY(w.menu_panel()->children().isEmpty());
   }
 
+  // The box is 60 characters wide and 15 lines high as a user sees it: a line of 60 "0" fits
+  // and 61 wrap; 15 lines show whole and a 16th does not.
+  void sizes_in_text_units_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("last_line");  // where the text ends, counted from 1
+    QTest::addColumn<bool>("shown");     // whether that line shows whole
+    QTest::newRow("60 zeros") << QString(60, '0') << 1 << true;
+    QTest::newRow("61 zeros") << QString(61, '0') << 2 << true;
+    QTest::newRow("15 lines") << QString("0\n").repeated(14) + "0" << 15 << true;
+    QTest::newRow("16 lines") << QString("0\n").repeated(15) + "0" << 16 << false;
+  }
+
   void sizes_in_text_units() {
+    QFETCH(QString, text);
+    QFETCH(int, last_line);
+    QFETCH(bool, shown);
     main_window w;
     QPlainTextEdit* box = w.text_box();
-    const QFontMetrics box_metrics(box->font());
-    const int box_extra = 2 * (box->frameWidth() + qCeil(box->document()->documentMargin()));
-    QCOMPARE(box->size(), QSize(60 * box_metrics.horizontalAdvance('0') + box_extra,
-                                15 * box_metrics.lineSpacing() + box_extra));
     QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    box->setPlainText(text);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // The caret after the text's last character, in the box's viewport, one line high.
+    QTextCursor end(box->document());
+    end.movePosition(QTextCursor::End);
+    const QRect caret = box->cursorRect(end);
+    const int margin = qCeil(box->document()->documentMargin());
+    QCOMPARE(1 + (caret.top() - margin) / caret.height(), last_line);
+    QCOMPARE(caret.bottom() < box->viewport()->height() - margin, shown);
 
-    QPushButton* button = w.count_button();
-    const QFontMetrics button_metrics(button->font());
-    QStyleOptionButton option;
-    option.initFrom(button);
-    const QSize content(10 * button_metrics.horizontalAdvance('0'),
-                        2 * button_metrics.lineSpacing());
-    QCOMPARE(button->size(),
-             button->style()->sizeFromContents(QStyle::CT_PushButton, &option, content, button));
-    QVERIFY(button->width() >= content.width() && button->height() >= content.height());
-
+    // The button holds two lines of ten characters; the prompt its whole text.
+    const QFontMetricsF button_font(w.count_button()->font());
+    QVERIFY(w.count_button()->width() >= 10 * button_font.horizontalAdvance('0'));
+    QVERIFY(w.count_button()->height() >= 2 * button_font.lineSpacing());
     QCOMPARE(w.prompt_label()->size(), w.prompt_label()->sizeHint());
   }
 

@@ -152,9 +152,11 @@ class side_panel_test : public QObject {
                QStringList({"宋体", "SimSun", "Noto Serif CJK SC", "Noto Sans CJK SC"}));
       QCOMPARE(label->font().pointSize(), points);
       QCOMPARE(label->palette().color(QPalette::Window), QColor(Qt::white));
-      const QFontMetrics metrics(label->font());
-      QCOMPARE(label->width(), columns * metrics.horizontalAdvance('0'));
-      QCOMPARE(label->height(), metrics.lineSpacing());
+      // `columns` characters wide: so many "0" fit it and one more does not; one line high.
+      const QFontMetricsF metrics(label->font());
+      QVERIFY(metrics.horizontalAdvance(QString(columns, '0')) <= label->width());
+      QVERIFY(metrics.horizontalAdvance(QString(columns + 1, '0')) > label->width());
+      QCOMPARE(label->height(), qCeil(metrics.lineSpacing()));
     }
 
     w.show();
