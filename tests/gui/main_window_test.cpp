@@ -222,6 +222,16 @@ class main_window_test : public QObject {
                 "['4', '2', '2', '2', '2', '2', '2', '2', '2', '2']\n"));
   }
 
+  // Line breaks of every kind, and a no-break space, part words in the box as in a file.
+  void a_box_of_several_lines() {
+    captured_output out;
+    main_window w(out.file());
+    press_with(w, QString::fromUtf8("北京\n上海\r\n北京\u00a0上海\u2028天津"));
+    QCOMPARE(shown_slots(w), slots_of({"北京:2", "上海:2", "天津:1"}));
+    QCOMPARE(out.take(), QString("[('北京', 2), ('上海', 2), ('天津', 1)]\n"
+                                 "['北京', '上海', '天津']\n['2', '2', '1']\n"));
+  }
+
   void nine_words_then_more_across_presses() {
     captured_output out;
     main_window w(out.file());
