@@ -1,11 +1,16 @@
 // Two presses of arbitrary text (the input split at its first byte's value) through add_words,
-// rank_top_10 and the diagnostic lines: the ranking is ordered and consistent with the words
-// added, and every diagnostic line is one line.
+// rank_top_10 and the diagnostic lines: the ranking equals that of a naive tally of the same
+// tokens (a map of counts, sorted by count, ties by first occurrence), and every diagnostic line
+// is one line.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <unicode/utf8.h>
 
 #include "counting/text_formats/diagnostic_lines.h"
 #include "counting/word_tally.h"
@@ -19,6 +24,39 @@ void check_one_line(const std::string& line) {
   }
 }
 
+// The ranking by the rule itself, slowly: every token of more than one character (as U8_NEXT
+// reads characters, an ill-formed sequence being one) counted, the most frequent first, equal
+// counts in order of first occurrence, ten at most.
+cipin::ranking naive_ranking(const std::vector<std::string_view>& texts) {
+  struct seen {
+    std::uint64_t count = 0;
+    std::size_t first = 0;
+  };
+  std::unordered_map<std::string, seen> words;
+  std::size_t position = 0;
+  cipin::segmenter seg;
+  for (std::string_view text : texts) {
+    for (std::string_view token : seg.segment(text)) {
+      std::int32_t at = 0;
+      UChar32 c;
+      U8_NEXT(token.data(), at, static_cast<std::int32_t>(token.size()), c);
+      if (static_cast<std::size_t>(at) == token.size()) continue;
+      auto [it, fresh] = words.try_emplace(std::string(token), seen{0, position++});
+      ++it->second.count;
+    }
+  }
+  std::vector<std::pair<std::string, seen>> all(words.begin(), words.end());
+  std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
+    return a.second.count != b.second.count ? a.second.count > b.second.count
+                                            : a.second.first < b.second.first;
+  });
+  cipin::ranking top;
+  for (std::size_t i = 0; i < all.size() && i < 10; ++i) {
+    top.push_back({all[i].first, all[i].second.count});
+  }
+  return top;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -30,14 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tally.add_words(all.substr(cut));
   const cipin::ranking top = tally.rank_top_10();
 
-  if (top.size() != std::min<std::size_t>(10, tally.distinct_words())) std::abort();
-  std::uint64_t sum = 0;
-  for (std::size_t i = 0; i < top.size(); ++i) {
-    if (top[i].count == 0 || top[i].word.empty()) std::abort();
-    if (i > 0 && top[i].count > top[i - 1].count) std::abort();
-    sum += top[i].count;
-  }
-  if (sum > tally.words() || (tally.distinct_words() <= 10 && sum != tally.words())) std::abort();
+  if (top != naive_ranking({all.substr(0, cut), all.substr(cut)})) std::abort();
 
   check_one_line(cipin::ranking_line(top));
   check_one_line(cipin::words_line(top));
