@@ -66,29 +66,41 @@ void write_repeated(const std::string& path, std::string_view piece, std::size_t
   for (std::size_t i = 0; i < count; ++i) out.write(piece.data(), piece.size());
 }
 
-TEST(long_inputs, AMillionOfOneHanCharacterKeepsMemoryLinear) {
+// One Han character repeated is one block the dictionary barely cuts: memory must grow with the
+// text by a few bytes a character, measured as the difference between one and two million.
+TEST(long_inputs, OneHanCharacterRepeatedKeepsMemoryLinear) {
   temp_dir dir;
-  write_repeated(dir.file("han.txt"), "的", 1'000'000);
-  process_result tokens = run_process({kCli, "--tokens", dir.file("han.txt")});
-  ASSERT_EQ(tokens.status, 0) << tokens.err;
-  // Every token is the character alone or a run of it, and together they are the whole input.
-  std::size_t characters = 0;
-  std::size_t at = 0;
-  while (at < tokens.out.size()) {
-    std::size_t end = tokens.out.find('\n', at);
-    std::string_view line(tokens.out.data() + at, end - at);
-    ASSERT_GE(line.size(), 5u);
-    characters += (line.size() - 2) / 3;
-    at = end + 1;
+  long peak_kb[2][2] = {};  // [million characters - 1][--tokens, count]
+  for (std::size_t millions : {1, 2}) {
+    const std::size_t n = millions * 1'000'000;
+    write_repeated(dir.file("han.txt"), "的", n);
+    process_result tokens = run_process({kCli, "--tokens", dir.file("han.txt")});
+    ASSERT_EQ(tokens.status, 0) << tokens.err;
+    // Every token is the character alone or a run of it, and together they are the whole input.
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < tokens.out.size();) {
+      const std::size_t end = tokens.out.find('\n', at);
+      const std::string_view line(tokens.out.data() + at, end - at);
+      ASSERT_GE(line.size(), 5u);
+      characters += (line.size() - 2) / 3;
+      at = end + 1;
+    }
+    EXPECT_EQ(characters, n);
+    process_result count = run_process({kCli, dir.file("han.txt")});
+    ASSERT_EQ(count.status, 0);
+    peak_kb[millions - 1][0] = tokens.peak_rss_kb;
+    peak_kb[millions - 1][1] = count.peak_rss_kb;
   }
-  EXPECT_EQ(characters, 1'000'000u);
-  process_result count = run_process({kCli, dir.file("han.txt")});
-  ASSERT_EQ(count.status, 0);
-  std::cout << "peak RSS, 1,000,000 x 的: --tokens " << tokens.peak_rss_kb / 1024 << " MiB, count "
-            << count.peak_rss_kb / 1024 << " MiB\n";
-  // 3 MB of text: scratch of a few tens of bytes a character, far from anything quadratic.
-  EXPECT_LT(tokens.peak_rss_kb, 200 * 1024);
-  EXPECT_LT(count.peak_rss_kb, 200 * 1024);
+  for (int mode : {0, 1}) {
+    const long per_million_kb = peak_kb[1][mode] - peak_kb[0][mode];
+    std::cout << (mode == 0 ? "--tokens" : "count") << ": peak " << peak_kb[0][mode] / 1024
+              << " MiB at 1,000,000 x 的, " << peak_kb[1][mode] / 1024
+              << " MiB at 2,000,000: " << per_million_kb * 1024 / 1'000'000
+              << " bytes a character\n";
+    // Measured: 7 bytes a character (the text is 3, the scratch 4); before the scratch was
+    // bounded it was 28 more.
+    EXPECT_LT(per_million_kb, 16 * 1024);
+  }
 }
 
 // Ten million Han characters with no punctuation or space between them: one block. Made of the
