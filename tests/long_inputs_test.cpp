@@ -97,8 +97,8 @@ TEST(long_inputs, OneHanCharacterRepeatedKeepsMemoryLinear) {
               << " MiB at 1,000,000 x 的, " << peak_kb[1][mode] / 1024
               << " MiB at 2,000,000: " << per_million_kb * 1024 / 1'000'000
               << " bytes a character\n";
-    // Measured: 7 bytes a character (the text is 3, the scratch 4); before the scratch was
-    // bounded it was 28 more.
+    // Measured: 7 bytes a character (the text is 3, the scratch 4); the segmenter's scratch
+    // alone was about 28 before it was bounded.
     EXPECT_LT(per_million_kb, 16 * 1024);
   }
 }
