@@ -25,8 +25,7 @@ QSize units(const QFont& font, int columns, int lines) {
 QSize text_box_size(const QPlainTextEdit& box, int columns, int lines) {
   const int margin = static_cast<int>(std::ceil(box.document()->documentMargin()));
   const int frame = box.frameWidth();
-  return units(box.font(), columns, lines) +
-         QSize(2 * (frame + margin), 2 * (frame + margin));
+  return units(box.font(), columns, lines) + QSize(2 * (frame + margin), 2 * (frame + margin));
 }
 
 QSize button_size(const QPushButton& button, int columns, int lines) {
