@@ -160,7 +160,12 @@ class window_on_x(unittest.TestCase):
         env = dict(self.env, LANG=lang) if lang else self.env
         self.process = subprocess.Popen(["bash", "-c", command],
                                         cwd=ASSETS, env=env, start_new_session=True)
-        self.window = int(wait_for(lambda: self.find_window(), what="the window"))
+        # Other tests may load the machine: a start is given a minute, and a failed one says why.
+        try:
+            self.window = int(wait_for(lambda: self.find_window(), seconds=60, what="the window"))
+        except AssertionError:
+            state = "running" if self.process.poll() is None else f"ended ({self.process.returncode})"
+            raise AssertionError(f"no window; cipin {state}; standard error: {self.errors()}")
         time.sleep(0.3)
 
     def find_window(self):
