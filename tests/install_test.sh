@@ -1,20 +1,32 @@
 #!/usr/bin/env bash
 # cmake --install puts both programs, the pictures and a launcher that starts the window in the
-# pictures' folder; started there, the installed window comes up.
+# pictures' folder; started there, the installed window comes up. Installed with a prefix other
+# than the configured one, the launcher names that prefix.
 set -euo pipefail
 build=$1
 dest=$(mktemp -d)
 trap 'rm -rf "$dest"' EXIT
-DESTDIR="$dest" cmake --install "$build" >/dev/null
+
+# check_launcher ROOT PREFIX: the files are under ROOT and the launcher names PREFIX.
+check_launcher() {
+  local root=$1 prefix=$2
+  for f in bin/cipin bin/cipin-cli share/cipin/erweima.png share/cipin/logo.png \
+           share/applications/cipin.desktop; do
+    [[ -f $root/$f ]] || { echo "missing $f under $root"; exit 1; }
+  done
+  local desktop=$root/share/applications/cipin.desktop
+  grep -qx "Path=$prefix/share/cipin" "$desktop" || { echo "bad Path="; cat "$desktop"; exit 1; }
+  grep -qx "Exec=$prefix/bin/cipin" "$desktop" || { echo "bad Exec="; cat "$desktop"; exit 1; }
+}
+
+DESTDIR="$dest/configured" cmake --install "$build" >/dev/null
 prefix=$(grep -m1 '^CMAKE_INSTALL_PREFIX:' "$build/CMakeCache.txt" | cut -d= -f2)
-root="$dest$prefix"
-for f in bin/cipin bin/cipin-cli share/cipin/erweima.png share/cipin/logo.png \
-         share/applications/cipin.desktop; do
-  [[ -f $root/$f ]] || { echo "missing $f"; exit 1; }
-done
-desktop=$root/share/applications/cipin.desktop
-grep -qx "Path=$prefix/share/cipin" "$desktop" || { echo "bad Path= in launcher"; cat "$desktop"; exit 1; }
-grep -qx "Exec=$prefix/bin/cipin" "$desktop" || { echo "bad Exec= in launcher"; exit 1; }
+root="$dest/configured$prefix"
+check_launcher "$root" "$prefix"
+
+DESTDIR="$dest/other" cmake --install "$build" --prefix /opt/cipin-elsewhere >/dev/null
+check_launcher "$dest/other/opt/cipin-elsewhere" /opt/cipin-elsewhere
+
 cd "$root/share/cipin"
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$dest
 "$root/bin/cipin" 2>"$dest/err" &
