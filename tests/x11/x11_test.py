@@ -40,12 +40,14 @@ def wait_for(condition, seconds=20, what="condition"):
 
 
 class x_server:
-    """An Xvfb server on a free display, for the life of a test class."""
+    """An Xvfb server on a free display, for the life of a test class. It is kept from resetting
+    when its last client goes (-noreset): a window started during a reset cannot connect."""
 
     def __init__(self):
         read, write = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+             "-noreset"],
             pass_fds=(write,), stderr=subprocess.DEVNULL)
         os.close(write)
         with os.fdopen(read) as f:
