@@ -1,19 +1,10 @@
 #include "counting/word_tally.h"
 
-#include <unicode/utf8.h>
 #include <algorithm>
 
+#include "counting/word_rule.h"
+
 namespace cipin {
-namespace {
-
-// A token is never empty. It is one code point when it is no longer than the sequence its lead
-// byte starts; that also holds for an ill-formed sequence, which the segmenter cuts short.
-bool is_one_code_point(std::string_view token) {
-  const auto lead = static_cast<std::uint8_t>(token[0]);
-  return token.size() <= static_cast<std::size_t>(U8_COUNT_TRAIL_BYTES(lead)) + 1;
-}
-
-}  // namespace
 
 void word_tally::add_words(std::string_view text) {
   // Words are interned in large batches: the interner then fetches the table slots of many words

@@ -1,6 +1,10 @@
 // cipin-cli counting files as presses: rankings over all files so far, encodings, bad input.
 #include <gtest/gtest.h>
 
+#include <unicode/ucnv.h>
+
+#include <string_view>
+
 #include "run_process.h"
 
 namespace cipin::testing {
@@ -29,23 +33,73 @@ TEST(cli_count, ReadsStandardInputWhenNoFileOrDash) {
   EXPECT_EQ(dash.out, "[]\n[]\n[]\n");
 }
 
+// `utf8` in `encoding`, by ICU.
+std::string encoded(std::string_view utf8, const char* encoding) {
+  std::string out(utf8.size() * 4 + 16, '\0');
+  UErrorCode status = U_ZERO_ERROR;
+  const std::int32_t n =
+      ucnv_convert(encoding, "UTF-8", out.data(), static_cast<std::int32_t>(out.size()),
+                   utf8.data(), static_cast<std::int32_t>(utf8.size()), &status);
+  EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+  out.resize(static_cast<std::size_t>(n));
+  return out;
+}
+
+// A few lines of ordinary Chinese, in simplified and in traditional characters.
+constexpr std::string_view kSimplified =
+    "北京是中国的首都，也是全国的政治中心和文化中心。\n"
+    "上海是中国最大的城市之一，有很多高楼和公园。\n"
+    "每年都有很多人到这两个城市工作和学习，北京和上海都很热闹。\n";
+constexpr std::string_view kTraditional =
+    "臺北是臺灣最大的城市，有很多歷史建築和美麗的公園。\n"
+    "每年都有許多人來這裡工作、學習和旅遊，臺北的夜市也很熱鬧。\n"
+    "臺北和高雄都是很有名的城市。\n";
+
+// Each encoding gives the counts of the same text in UTF-8.
 TEST(cli_count, DecodesTheNamedEncoding) {
-  // 北京和上海 in GB18030.
-  const std::string gb = "\xb1\xb1\xbe\xa9\xba\xcd\xc9\xcf\xba\xa3";
-  process_result r = run_process({kCli, "--encoding", "GB18030"}, gb);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "[('北京', 1), ('上海', 1)]\n['北京', '上海']\n['1', '1']\n");
-  // Without the option the same bytes are bad UTF-8, with a hint.
-  process_result plain = run_process({kCli}, gb);
-  EXPECT_EQ(plain.status, 1);
-  EXPECT_EQ(plain.out, "");
-  EXPECT_EQ(plain.err,
-            "cipin-cli: standard input: invalid UTF-8 at byte 0 (it reads as GB18030: try "
-            "--encoding GB18030)\n");
+  struct named {
+    std::string_view text;
+    const char* encoding;
+  };
+  for (const named& n : {named{kSimplified, "GB18030"}, named{kTraditional, "Big5"},
+                         named{kSimplified, "UTF-16BE"}}) {
+    SCOPED_TRACE(n.encoding);
+    const std::string expected = run_process({kCli}, n.text).out;
+    ASSERT_NE(expected.find("北"), std::string::npos);
+    process_result r = run_process({kCli, "--encoding", n.encoding}, encoded(n.text, n.encoding));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, "");
+  }
   // UTF-16 with its byte order mark.
   process_result utf16 =
       run_process({kCli, "--encoding=UTF-16"}, std::string("\xff\xfe\x17\x53\xac\x4e", 6));
   EXPECT_EQ(utf16.out, "[('北京', 1)]\n['北京']\n['1']\n");
+}
+
+// Bytes that are not UTF-8 get a hint only when another encoding clearly fits them.
+TEST(cli_count, TheHintNamesTheEncodingOnlyWhenSure) {
+  struct hinted {
+    const char* what;
+    std::string bytes;
+    std::string error;
+  };
+  const std::string gb_head = encoded("北京和上海", "GB18030");
+  for (const hinted& h : {
+           hinted{"GB18030", encoded(kSimplified, "GB18030"),
+                  "invalid UTF-8 at byte 0 (it reads as GB18030: try --encoding GB18030)"},
+           hinted{"Big5", encoded(kTraditional, "Big5"),
+                  "invalid UTF-8 at byte 0 (it reads as Big5: try --encoding Big5)"},
+           hinted{"a few GB18030 characters", gb_head, "invalid UTF-8 at byte 0"},
+           hinted{"UTF-8 with one bad byte", std::string(kSimplified) + "\xff",
+                  "invalid UTF-8 at byte " + std::to_string(kSimplified.size())},
+       }) {
+    SCOPED_TRACE(h.what);
+    process_result r = run_process({kCli}, h.bytes);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "cipin-cli: standard input: " + h.error + "\n");
+  }
 }
 
 TEST(cli_count, BadFilesAddNothingAndTheRunGoesOn) {
@@ -70,10 +124,55 @@ TEST(cli_count, BadFilesAddNothingAndTheRunGoesOn) {
   EXPECT_EQ(gb.err, "cipin-cli: cut.txt: invalid GB18030 at byte 8\n");
 }
 
+// Each format after each of two files, with --top.
+TEST(cli_count, WritesEachFormatAfterEachFile) {
+  temp_dir dir;
+  write_file(dir.file("a.txt"), "北京和上海，上海。");
+  write_file(dir.file("b.txt"), "北京北京 天津");
+  struct expected_output {
+    std::vector<std::string> options;
+    std::string out;
+  };
+  for (const expected_output& e : {
+           expected_output{{"--top", "1"},
+                           "[('上海', 2)]\n['上海']\n['2']\n"
+                           "[('北京', 3)]\n['北京']\n['3']\n"},
+           expected_output{{"--format=tsv", "--top=0"},
+                           "上海\t2\n北京\t1\n\n北京\t3\n上海\t2\n天津\t1\n"},
+           expected_output{{"--format", "csv", "--top", "2"},
+                           "\xEF\xBB\xBF上海,2\r\n北京,1\r\n\r\n北京,3\r\n上海,2\r\n"},
+           expected_output{
+               {"--format", "json"},
+               "[{\"word\": \"上海\", \"count\": 2}, {\"word\": \"北京\", \"count\": 1}]\n"
+               "[{\"word\": \"北京\", \"count\": 3}, {\"word\": \"上海\", \"count\": 2}, "
+               "{\"word\": \"天津\", \"count\": 1}]\n"},
+       }) {
+    std::vector<std::string> args = {kCli};
+    args.insert(args.end(), e.options.begin(), e.options.end());
+    args.insert(args.end(), {"a.txt", "b.txt"});
+    SCOPED_TRACE(args[1]);
+    process_result r = run_process(args, "", dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, e.out);
+  }
+}
+
+// Help and version fail, as every other write does, when standard output refuses them.
+TEST(cli_count, HelpAndVersionCheckTheirOutput) {
+  for (const char* option : {"--help", "--version"}) {
+    process_result r = run_process({"/bin/sh", "-c", kCli + " " + option + " >/dev/full"});
+    EXPECT_EQ(r.status, 1) << option;
+    EXPECT_NE(r.err.find("cipin-cli: standard output: No space left on device"), std::string::npos)
+        << r.err;
+  }
+}
+
 TEST(cli_count, UnknownOptionOrEncodingIsAUsageError) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{kCli, "--encoding", "no-such-code"},
-        std::vector<std::string>{kCli, "--encoding"}, std::vector<std::string>{kCli, "-x"}}) {
+        std::vector<std::string>{kCli, "--encoding"}, std::vector<std::string>{kCli, "-x"},
+        std::vector<std::string>{kCli, "--top", "ten"}, std::vector<std::string>{kCli, "--top=-1"},
+        std::vector<std::string>{kCli, "--format", "xml"}}) {
     process_result r = run_process(args, "北京北京");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "counting/text_formats/diagnostic_lines.h"
+#include "counting/text_formats/ranking_formats.h"
 #include "printers.h"
 
 namespace cipin::testing {
@@ -56,6 +57,22 @@ INSTANTIATE_TEST_SUITE_P(
             "['1', '1', '1', '1']\n"},
         lines_case{"ill_formed_bytes", {{"a\xff", 1}}, "[('a\\xff', 1)]\n['a\\xff']\n['1']\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Words never hold a comma, a quote or a line break, but the quoting must hold if one did.
+TEST(ranking_formats, CsvFieldsAreQuotedAsRfc4180Asks) {
+  struct field_case {
+    std::string_view field;
+    std::string_view written;
+  };
+  for (const field_case& c :
+       {field_case{"北京", "北京"}, field_case{"a,b", "\"a,b\""},
+        field_case{"say \"hi\"", "\"say \"\"hi\"\"\""}, field_case{"a\r\nb", "\"a\r\nb\""},
+        field_case{"a\tb", "a\tb"}, field_case{"", ""}}) {
+    std::string out;
+    append_csv_field(out, c.field);
+    EXPECT_EQ(out, c.written) << c.field;
+  }
+}
 
 }  // namespace
 }  // namespace cipin::testing

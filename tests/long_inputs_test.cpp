@@ -9,6 +9,9 @@
 
 #include "allocation_probe.h"
 #include "counting/segmenter.h"
+#include "counting/text_formats/diagnostic_lines.h"
+#include "counting/text_formats/ranking_formats.h"
+#include "counting/word_counts.h"
 #include "counting/word_tally.h"
 #include "printers.h"
 #include "run_process.h"
@@ -191,8 +194,73 @@ TEST(long_inputs, HundredMegabytesThroughTheCliCountsLikeItsParts) {
   }
   scaled += "]";
   EXPECT_EQ(big_lines[2], scaled);
-  // The text in memory once or twice, plus 4 bytes a word: well under four times its size.
-  EXPECT_LT(big.peak_rss_kb * 1024, static_cast<long>(4 * copies * text.size()));
+  // Read a chunk at a time and counted, not held: no more memory than for one copy.
+  std::cout << "peak RSS, one copy: " << one.peak_rss_kb / 1024 << " MiB\n";
+  EXPECT_LT(big.peak_rss_kb - one.peak_rss_kb, 16 * 1024);
+}
+
+// The first `size` bytes of `text`, cut back to the end of a line.
+std::string whole_lines(const std::string& text, std::size_t size) {
+  return text.substr(0, text.rfind('\n', size) + 1);
+}
+
+// cipin-cli reads a file 4 MiB at a time and cuts between blocks; its counts are those of the
+// window's tally over the same presses, also when a block runs on across a chunk's end.
+TEST(long_inputs, TheCommandLineCountsAsTheWindowAcrossChunks) {
+  const std::string text = read_file(CIPIN_BENCH_TEXT);
+  ASSERT_GT(text.size(), std::size_t{5} << 20);
+  const std::string han = ten_million_han_block().substr(0, 6'000'000);  // one block of 6 MB
+  const std::string second = whole_lines(text, 3 << 20) + han + "\n" + whole_lines(text, 1 << 20);
+  temp_dir dir;
+  write_file(dir.file("a.txt"), text);
+  write_file(dir.file("b.txt"), second);
+  word_tally window;
+  window.add_words(text);
+  std::string expected = diagnostic_lines(window.rank_top_10());
+  window.add_words(second);
+  expected += diagnostic_lines(window.rank_top_10());
+  process_result cli = run_process({kCli, dir.file("a.txt"), dir.file("b.txt")});
+  ASSERT_EQ(cli.status, 0) << cli.err;
+  EXPECT_EQ(cli.out, expected);
+
+  // Every count, not only the ten best: one word cut in two at a chunk's end would show here.
+  word_counts whole;
+  whole.add_words(text);
+  whole.add_words(second);
+  process_result table =
+      run_process({kCli, "--top", "0", "--format", "tsv", dir.file("a.txt"), dir.file("b.txt")});
+  ASSERT_EQ(table.status, 0);
+  const std::string last = table.out.substr(table.out.find("\n\n") + 2);
+  EXPECT_TRUE(last == format_ranking(whole.rank(0), ranking_format::tsv, true))
+      << "the counts differ";
+}
+
+// Odd inputs end a count at once, with one line: a bad byte far into a file, random bytes, and
+// too little memory for a long block.
+TEST(long_inputs, BadInputAndLowMemoryEndWithOneLine) {
+  const std::string text = read_file(CIPIN_BENCH_TEXT);
+  temp_dir dir;
+  const std::string head = whole_lines(text, 5'000'000);
+  write_file(dir.file("bad.txt"), head + "\xff" + text.substr(head.size()));
+  write_repeated(dir.file("block.txt"), ten_million_han_block().substr(0, 3'000'000), 20);
+
+  process_result bad = run_process({kCli, dir.file("bad.txt")});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_EQ(bad.err, "cipin-cli: " + dir.file("bad.txt") + ": invalid UTF-8 at byte " +
+                         std::to_string(head.size()) + "\n");
+
+  process_result random = run_process({kCli, "/dev/urandom"}, "", "", {}, 10'000);
+  EXPECT_FALSE(random.still_running);
+  EXPECT_EQ(random.status, 1);
+  EXPECT_EQ(random.err.rfind("cipin-cli: /dev/urandom: invalid UTF-8 at byte ", 0), 0u)
+      << random.err;
+
+  // 60 MB in one block, under 150 MB of address space.
+  process_result low = run_process(
+      {"/bin/sh", "-c", "ulimit -v 150000 && exec " + kCli + " " + dir.file("block.txt")});
+  EXPECT_EQ(low.status, 1);
+  EXPECT_EQ(low.err, "cipin-cli: out of memory while counting " + dir.file("block.txt") + "\n");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "allocation_probe.h"
 #include "counting/id_sequence.h"
+#include "counting/word_counts.h"
 #include "counting/word_tally.h"
 #include "printers.h"
 
@@ -31,6 +32,20 @@ TEST_P(tally, RanksEveryPressSoFar) {
   word_tally t;
   for (const std::string& text : GetParam().presses) t.add_words(text);
   EXPECT_EQ(t.rank_top_10(), GetParam().expected);
+}
+
+// The counts of cipin-cli rank by the same rule: each text added in turn, and each text counted
+// apart and merged into a total, as cipin-cli does file by file.
+TEST_P(tally, WordCountsRankTheSame) {
+  word_counts added, merged, one_text;
+  for (const std::string& text : GetParam().presses) {
+    added.add_words(text);
+    one_text.clear();
+    one_text.add_words(text);
+    merged.merge(one_text);
+  }
+  EXPECT_EQ(added.rank(10), GetParam().expected);
+  EXPECT_EQ(merged.rank(10), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -91,6 +106,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {"w8", 1}}},
         tally_case{"empty_text", {""}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(word_counts, RanksAnyNumberOfWords) {
+  word_counts counts;
+  counts.add_words("w1 w2 w3 w4 w5 w6 w7 w8 w9 w10 w11 w12 w12 w11 w11");
+  EXPECT_EQ(counts.rank(2), (ranking{{"w11", 3}, {"w12", 2}}));
+  const ranking all = counts.rank(0);
+  ASSERT_EQ(all.size(), 12u);
+  EXPECT_EQ(all.back(), (ranking_entry{"w10", 1}));
+  EXPECT_EQ(counts.words(), 15u);
+  EXPECT_EQ(counts.distinct_words(), 12u);
+}
 
 TEST(word_tally, CountsItsWordsAndDistinctWords) {
   word_tally t;

@@ -1,7 +1,11 @@
 // cipin-cli: the counting of the cipin window, for files and pipes.
+#include <unicode/ucnv.h>
+
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,18 +14,24 @@
 #include "counting/segmenter.h"
 #include "counting/text_formats/diagnostic_lines.h"
 #include "counting/text_formats/json_string.h"
+#include "counting/text_formats/ranking_formats.h"
 #include "counting/text_formats/text_decoding.h"
-#include "counting/word_tally.h"
+#include "counting/text_formats/utf8_check.h"
+#include "counting/word_counts.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: cipin-cli [--encoding NAME] [FILE...]\n"
+    "usage: cipin-cli [--top N] [--format lines|tsv|csv|json] [--encoding NAME] [FILE...]\n"
     "       cipin-cli --tokens [--encoding NAME] [FILE...]\n"
     "\n"
     "Counts the words of each FILE as one press of cipin's count button: after each file it\n"
-    "prints the ten most frequent words of all files so far, their words and their counts.\n"
+    "prints the most frequent words of all files so far with their counts.\n"
     "\n"
+    "  --top N          how many words to print (default 10; 0 prints every word)\n"
+    "  --format F       lines: the ranking, its words and its counts on three lines (default);\n"
+    "                   tsv: word<TAB>count a line; csv: word,count a line, for spreadsheets;\n"
+    "                   json: an array of {\"word\": ..., \"count\": ...}\n"
     "  --tokens         print every token of each FILE on its own line, as a JSON string\n"
     "  --encoding NAME  the files' encoding (GB18030, GBK, Big5, UTF-16, ...; default UTF-8)\n"
     "  --help           show this help\n"
@@ -33,31 +43,125 @@ constexpr std::string_view kVersion = "cipin-cli " CIPIN_VERSION "\n";
 
 void write_out(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
+// Writes `text` and flushes; false when standard output did not take it.
+bool write_checked(std::string_view text) {
+  write_out(text);
+  return std::fflush(stdout) == 0 && !std::ferror(stdout);
+}
+
 void complain(std::string_view name, std::string_view what) {
   std::string line = "cipin-cli: ";
   line.append(name).append(": ").append(what).push_back('\n');
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
+std::string display_name(const std::string& path) { return path == "-" ? "standard input" : path; }
+
+// An open input: a file, or standard input for "-".
+class input {
+ public:
+  explicit input(const std::string& path)
+      : path_(path), file_(path == "-" ? stdin : std::fopen(path.c_str(), "rb")) {
+    if (!file_) complain(path, std::strerror(errno));
+  }
+  ~input() {
+    if (file_ && file_ != stdin) std::fclose(file_);
+  }
+  input(const input&) = delete;
+  input& operator=(const input&) = delete;
+  bool is_open() const { return file_ != nullptr; }
+  // Appends up to `n` bytes to `out`; false (reported) on a read error. At the end of the input
+  // it appends nothing.
+  bool read_into(std::string& out, std::size_t n) {
+    const std::size_t old = out.size();
+    out.resize(old + n);
+    const std::size_t got = std::fread(out.data() + old, 1, n, file_);
+    out.resize(old + got);
+    if (std::ferror(file_)) {
+      complain(display_name(path_), std::strerror(errno));
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  std::string path_;
+  std::FILE* file_;
+};
+
 // The whole content of the file, or nullopt with the reason already reported.
 std::optional<std::string> read_input(const std::string& path) {
-  bool is_stdin = path == "-";
-  std::FILE* f = is_stdin ? stdin : std::fopen(path.c_str(), "rb");
-  if (!f) {
-    complain(path, std::strerror(errno));
-    return std::nullopt;
-  }
+  input in(path);
+  if (!in.is_open()) return std::nullopt;
   std::string content;
-  char chunk[1 << 16];
-  std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) content.append(chunk, got);
-  int error = std::ferror(f) ? errno : 0;
-  if (!is_stdin) std::fclose(f);
-  if (error) {
-    complain(is_stdin ? "standard input" : path, std::strerror(error));
-    return std::nullopt;
+  for (std::size_t before = 1; before != content.size();) {
+    before = content.size();
+    if (!in.read_into(content, 1 << 20)) return std::nullopt;
   }
   return content;
+}
+
+// The report of bytes that are not UTF-8 at `offset`, with a hint when `sample` (bytes read
+// from the same input) is clearly in another encoding.
+std::string invalid_utf8(std::size_t offset, std::string_view sample) {
+  std::string what = "invalid UTF-8 at byte " + std::to_string(offset);
+  if (std::optional<std::string> other = cipin::likely_encoding(sample)) {
+    what += " (it reads as " + *other + ": try --encoding " + *other + ")";
+  }
+  return what;
+}
+
+// Where a chunk of UTF-8 can be cut so that the tokens of the parts are those of the whole:
+// after its last ASCII character that is never part of a block (segmenter.h, rule 1). An ASCII
+// byte is never inside a longer sequence. 0 when the chunk has none.
+std::size_t last_cut(std::string_view chunk) {
+  const std::uint8_t* ascii = cipin::ascii_class_bits();
+  for (std::size_t i = chunk.size(); i-- > 0;) {
+    const auto byte = static_cast<std::uint8_t>(chunk[i]);
+    if (byte < 0x80 && (ascii[byte] & cipin::kBlockBit) == 0) return i + 1;
+  }
+  return 0;
+}
+
+// Counts UTF-8 `path` into `counts` a piece at a time, so memory holds one chunk (plus the
+// longest block) and never the whole file. A bad byte is reported as soon as it is read; the
+// caller drops the counts then. False when the input could not be counted (reported).
+bool count_utf8(const std::string& path, cipin::word_counts& counts) {
+  constexpr std::size_t kChunk = std::size_t{4} << 20;
+  input in(path);
+  if (!in.is_open()) return false;
+  std::string buffer;
+  std::size_t passed = 0;  // bytes of the input before buffer[0]
+  for (bool at_end = false; !at_end;) {
+    const std::size_t before = buffer.size();
+    if (!in.read_into(buffer, kChunk)) return false;
+    at_end = buffer.size() - before < kChunk;
+    const std::size_t cut = at_end ? buffer.size() : last_cut(buffer);
+    const std::string_view piece(buffer.data(), cut);
+    if (std::optional<std::size_t> bad = cipin::find_invalid_utf8(piece)) {
+      complain(display_name(path), invalid_utf8(passed + *bad, buffer));
+      return false;
+    }
+    counts.add_words(piece);
+    buffer.erase(0, cut);
+    passed += cut;
+  }
+  return true;
+}
+
+// Counts `path` in `encoding` (not UTF-8) into `counts`, decoding the whole file first.
+bool count_decoded(const std::string& path, const std::string& encoding,
+                   cipin::word_counts& counts) {
+  std::optional<std::string> bytes = read_input(path);
+  if (!bytes) return false;
+  cipin::decoded_text text = cipin::decode_to_utf8(std::move(*bytes), encoding);
+  if (!text.ok()) {
+    complain(display_name(path),
+             "invalid " + encoding + " at byte " + std::to_string(text.bad_byte));
+    return false;
+  }
+  counts.add_words(text.utf8);
+  return true;
 }
 
 // Prints the tokens of `text`, one JSON string a line, without holding them all at once.
@@ -82,11 +186,33 @@ int usage_error(std::string_view message) {
   return 2;
 }
 
+int output_failed() {
+  std::perror("cipin-cli: standard output");
+  return 1;
+}
+
+// The value of option `name` at argv[i]: "--name VALUE" (i moves on) or "--name=VALUE".
+std::optional<std::string_view> option_value(std::string_view name, int argc, char** argv, int& i) {
+  const std::string_view arg = argv[i];
+  if (arg == name) {
+    if (i + 1 == argc) return std::nullopt;
+    return std::string_view(argv[++i]);
+  }
+  return arg.substr(name.size() + 1);
+}
+
+bool is_option(std::string_view arg, std::string_view name) {
+  return arg == name ||
+         (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool tokens = false;
   std::string encoding = "UTF-8";
+  std::size_t top = 10;
+  cipin::ranking_format format = cipin::ranking_format::lines;
   std::vector<std::string> files;
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
@@ -97,56 +223,87 @@ int main(int argc, char** argv) {
       options_done = true;
     } else if (arg == "--tokens") {
       tokens = true;
-    } else if (arg == "--encoding" || arg.starts_with("--encoding=")) {
-      if (arg == "--encoding") {
-        if (++i == argc) return usage_error("--encoding needs a NAME");
-        encoding = argv[i];
-      } else {
-        encoding = arg.substr(std::string_view("--encoding=").size());
-      }
+    } else if (is_option(arg, "--encoding")) {
+      std::optional<std::string_view> value = option_value("--encoding", argc, argv, i);
+      if (!value) return usage_error("--encoding needs a NAME");
+      encoding = *value;
       if (!cipin::is_known_encoding(encoding)) {
         return usage_error("unknown encoding " + encoding);
       }
+    } else if (is_option(arg, "--top")) {
+      std::optional<std::string_view> value = option_value("--top", argc, argv, i);
+      if (!value) return usage_error("--top needs a number");
+      const auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), top);
+      if (error != std::errc() || end != value->data() + value->size()) {
+        return usage_error("--top needs a number, not " + std::string(*value));
+      }
+    } else if (is_option(arg, "--format")) {
+      std::optional<std::string_view> value = option_value("--format", argc, argv, i);
+      std::optional<cipin::ranking_format> parsed =
+          value ? cipin::parse_ranking_format(*value) : std::nullopt;
+      if (!parsed) return usage_error("--format needs lines, tsv, csv or json");
+      format = *parsed;
     } else if (arg == "--help") {
-      write_out(kUsage);
-      return 0;
+      return write_checked(kUsage) ? 0 : output_failed();
     } else if (arg == "--version") {
-      write_out(kVersion);
-      return 0;
+      return write_checked(kVersion) ? 0 : output_failed();
     } else {
       return usage_error("unknown option " + std::string(arg));
     }
   }
   if (files.empty()) files.emplace_back("-");
 
-  cipin::segmenter seg;
-  cipin::word_tally tally;
+  const bool utf8 = ucnv_compareNames(encoding.c_str(), "UTF-8") == 0;
   int status = 0;
+  cipin::segmenter seg;
+  cipin::word_counts total;
+  cipin::word_counts file_counts;
+  bool first = true;
   for (const std::string& file : files) {
-    std::optional<std::string> bytes = read_input(file);
-    if (!bytes) {
-      status = 1;
-      continue;
+    try {
+      if (tokens) {
+        std::optional<std::string> bytes = read_input(file);
+        if (!bytes) {
+          status = 1;
+          continue;
+        }
+        if (utf8) {
+          if (std::optional<std::size_t> bad = cipin::find_invalid_utf8(*bytes)) {
+            complain(display_name(file), invalid_utf8(*bad, *bytes));
+            status = 1;
+            continue;
+          }
+          print_tokens(seg, *bytes);
+        } else {
+          cipin::decoded_text text = cipin::decode_to_utf8(std::move(*bytes), encoding);
+          if (!text.ok()) {
+            complain(display_name(file),
+                     "invalid " + encoding + " at byte " + std::to_string(text.bad_byte));
+            status = 1;
+            continue;
+          }
+          print_tokens(seg, text.utf8);
+        }
+        if (!write_checked({})) return output_failed();
+        continue;
+      }
+      // A file counts whole or not at all: its words join the total only once it has all been
+      // read well.
+      file_counts.clear();
+      if (!(utf8 ? count_utf8(file, file_counts) : count_decoded(file, encoding, file_counts))) {
+        status = 1;
+        continue;
+      }
+      total.merge(file_counts);
+      if (!write_checked(cipin::format_ranking(total.rank(top), format, first))) {
+        return output_failed();
+      }
+      first = false;
+    } catch (const std::bad_alloc&) {
+      std::string line = "cipin-cli: out of memory while counting " + display_name(file) + "\n";
+      std::fwrite(line.data(), 1, line.size(), stderr);
+      return 1;
     }
-    cipin::decoded_text text = cipin::decode_to_utf8(std::move(*bytes), encoding);
-    if (!text.ok()) {
-      std::string what = "invalid " + encoding + " at byte " + std::to_string(text.bad_byte);
-      if (text.looks_like_gb18030) what += " (it reads as GB18030: try --encoding GB18030)";
-      complain(file == "-" ? "standard input" : file, what);
-      status = 1;
-      continue;
-    }
-    if (tokens) {
-      print_tokens(seg, text.utf8);
-    } else {
-      tally.add_words(text.utf8);
-      write_out(cipin::diagnostic_lines(tally.rank_top_10()));
-    }
-    std::fflush(stdout);
-  }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::perror("cipin-cli: standard output");
-    return 1;
   }
   return status;
 }

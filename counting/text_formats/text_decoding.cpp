@@ -2,6 +2,7 @@
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
+#include <unicode/ucsdet.h>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -65,19 +66,45 @@ std::size_t to_utf16(UConverter* conv, std::string_view bytes, std::u16string& o
   return consumed - std::min<std::size_t>(consumed, static_cast<std::size_t>(invalid_length));
 }
 
-bool decodes_as_chinese_gb18030(std::string_view bytes) {
-  converter gb = open_converter("GB18030");
-  std::u16string text;
-  if (!gb || to_utf16(gb.get(), bytes, text) != decoded_text::kNoError) return false;
-  for (char16_t unit : text) {
-    if (is_han(unit)) return true;
-  }
-  return false;
+// How many Han characters `text` holds.
+std::size_t han_count(const std::u16string& text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), is_han));
 }
 
 }  // namespace
 
 bool is_known_encoding(std::string_view name) { return open_converter(name) != nullptr; }
+
+std::optional<std::string> likely_encoding(std::string_view sample) {
+  constexpr std::size_t kDetected = 1 << 16;  // what the detector looks at
+  constexpr std::int32_t kConfident = 50;     // of ICU's 0..100
+  constexpr std::size_t kChinese = 8;         // Han characters the trial decode must give
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<UCharsetDetector, decltype(&ucsdet_close)> detector(ucsdet_open(&status),
+                                                                      &ucsdet_close);
+  const std::string_view detected = sample.substr(0, kDetected);
+  ucsdet_setText(detector.get(), detected.data(), static_cast<std::int32_t>(detected.size()),
+                 &status);
+  const UCharsetMatch* match = ucsdet_detect(detector.get(), &status);
+  if (U_FAILURE(status) || !match) return std::nullopt;
+  const char* name = ucsdet_getName(match, &status);
+  const std::int32_t confidence = ucsdet_getConfidence(match, &status);
+  if (U_FAILURE(status) || confidence < kConfident || std::string_view(name) == "UTF-8") {
+    return std::nullopt;
+  }
+  // The trial ends at the sample's last line feed, which no multi-byte sequence of these
+  // encodings contains, so a sample cut short does not fail it.
+  const std::size_t line_end = detected.rfind('\n');
+  const std::string_view trial =
+      line_end == std::string_view::npos ? detected : detected.substr(0, line_end + 1);
+  converter conv = open_converter(name);
+  std::u16string text;
+  if (!conv || to_utf16(conv.get(), trial, text) != decoded_text::kNoError ||
+      han_count(text) < kChinese) {
+    return std::nullopt;
+  }
+  return std::string(name);
+}
 
 decoded_text decode_to_utf8(std::string bytes, std::string_view encoding) {
   decoded_text result;
@@ -90,12 +117,6 @@ decoded_text decode_to_utf8(std::string bytes, std::string_view encoding) {
   if (std::string_view(ucnv_getName(conv.get(), &status)) == "UTF-8") {
     if (auto bad = find_invalid_utf8(bytes)) {
       result.bad_byte = *bad;
-      // Real UTF-8 Chinese has valid multi-byte characters before its first fault; GB18030 text
-      // usually fails at its first non-ASCII character.
-      std::string_view before = std::string_view(bytes).substr(0, *bad);
-      bool ascii_before = std::all_of(before.begin(), before.end(),
-                                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-      result.looks_like_gb18030 = ascii_before && decodes_as_chinese_gb18030(bytes);
     } else {
       result.utf8 = std::move(bytes);
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,9 +15,6 @@ bool is_known_encoding(std::string_view name);
 struct decoded_text {
   std::string utf8;                 // the text, when ok()
   std::size_t bad_byte = kNoError;  // 0-based offset of the first sequence that does not decode
-  // For failed UTF-8 input only: nothing but ASCII comes before the fault, and the bytes
-  // decode cleanly as GB18030 and hold Chinese, so that is likely their encoding.
-  bool looks_like_gb18030 = false;
 
   static constexpr std::size_t kNoError = static_cast<std::size_t>(-1);
   bool ok() const { return bad_byte == kNoError; }
@@ -28,5 +26,11 @@ struct decoded_text {
 // one UTF-16 copy of the text while converting. A failure to decode is a value; only memory
 // running out throws (std::bad_alloc).
 decoded_text decode_to_utf8(std::string bytes, std::string_view encoding);
+
+// likely_encoding: for bytes that are not UTF-8, the encoding they are most likely in, as ICU's
+// charset detector names it (GB18030, Big5, ...), but only when it is confident (50 of 100 at
+// least) and a trial decode of `sample` up to its last line feed is clean and holds Chinese (8
+// Han characters at least); nullopt when unsure. Looks at the first 64 KiB of `sample`.
+std::optional<std::string> likely_encoding(std::string_view sample);
 
 }  // namespace cipin

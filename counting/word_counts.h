@@ -1,0 +1,54 @@
+// word_counts: how often each distinct word occurs, with the words in order of first occurrence:
+// the counting of a tally without its sequence of words, so memory grows with the distinct words
+// only. For counting whole files and corpora (cipin-cli); the ranking rule is the window's.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "counting/segmenter.h"
+#include "counting/word_interner.h"
+#include "counting/word_tally.h"
+
+namespace cipin {
+
+class word_counts {
+ public:
+  // The model must outlive the counts.
+  explicit word_counts(const model& m = model::builtin()) : segmenter_(m) {}
+
+  // add_words: segments `text` (UTF-8, as it is) and counts every token whose length is not one
+  // code point, as word_tally::add_words does. Texts added one after another count as their
+  // concatenation whenever each ends between blocks (segmenter.h, rule 1). Cost: the
+  // segmentation plus one hash lookup a word. Throws std::bad_alloc when memory runs out (the
+  // counts are then those of an unknown part of `text`: drop them).
+  void add_words(std::string_view text);
+
+  // merge: adds the counts of `later` as if its texts had been added after this one's: words new
+  // to this count take ids in `later`'s order of first occurrence. O(distinct words of later).
+  // Throws std::bad_alloc as add_words does.
+  void merge(const word_counts& later);
+
+  // rank: the `top` most frequent words (every word when `top` is 0), highest count first, equal
+  // counts in order of first occurrence. O(distinct words · log top).
+  ranking rank(std::size_t top) const;
+
+  // clear: forgets every word; the memory is kept for the next text.
+  void clear();
+
+  std::size_t distinct_words() const { return interned_.size(); }
+  std::uint64_t words() const { return words_; }
+
+ private:
+  void flush_pending();
+
+  segmenter segmenter_;
+  word_interner interned_;
+  std::vector<std::uint64_t> counts_;  // by id
+  std::uint64_t words_ = 0;
+  std::vector<std::string_view> pending_;  // words of the current text not yet interned
+  std::vector<word_interner::id> pending_ids_;
+};
+
+}  // namespace cipin
