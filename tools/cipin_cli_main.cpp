@@ -41,7 +41,9 @@ constexpr std::string_view kUsage =
 
 constexpr std::string_view kVersion = "cipin-cli " CIPIN_VERSION "\n";
 
-void write_out(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+void write_out(std::string_view text) {
+  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stdout);
+}
 
 // Writes `text` and flushes; false when standard output did not take it.
 bool write_checked(std::string_view text) {
