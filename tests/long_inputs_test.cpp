@@ -205,7 +205,8 @@ std::string whole_lines(const std::string& text, std::size_t size) {
 }
 
 // cipin-cli reads a file 4 MiB at a time and cuts between blocks; its counts are those of the
-// window's tally over the same presses, also when a block runs on across a chunk's end.
+// window's tally over the same presses, also when a block runs on across a chunk's end, and
+// whatever the number of threads that count the pieces.
 TEST(long_inputs, TheCommandLineCountsAsTheWindowAcrossChunks) {
   const std::string text = read_file(CIPIN_BENCH_TEXT);
   ASSERT_GT(text.size(), std::size_t{5} << 20);
@@ -227,12 +228,15 @@ TEST(long_inputs, TheCommandLineCountsAsTheWindowAcrossChunks) {
   word_counts whole;
   whole.add_words(text);
   whole.add_words(second);
-  process_result table =
-      run_process({kCli, "--top", "0", "--format", "tsv", dir.file("a.txt"), dir.file("b.txt")});
-  ASSERT_EQ(table.status, 0);
-  const std::string last = table.out.substr(table.out.find("\n\n") + 2);
-  EXPECT_TRUE(last == format_ranking(whole.rank(0), ranking_format::tsv, true))
-      << "the counts differ";
+  const std::string expected_table = format_ranking(whole.rank(0), ranking_format::tsv, true);
+  // On any number of threads: pieces counted apart are merged in text order.
+  for (const char* threads : {"-j1", "-j2", "-j4"}) {
+    process_result table = run_process(
+        {kCli, threads, "--top", "0", "--format", "tsv", dir.file("a.txt"), dir.file("b.txt")});
+    ASSERT_EQ(table.status, 0);
+    const std::string last = table.out.substr(table.out.find("\n\n") + 2);
+    EXPECT_TRUE(last == expected_table) << "the counts differ with " << threads;
+  }
 }
 
 // Odd inputs end a count at once, with one line: a bad byte far into a file, random bytes, and

@@ -1,6 +1,7 @@
 // cipin-cli: the counting of the cipin window, for files and pipes.
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "counting/segmenter.h"
@@ -18,11 +20,12 @@
 #include "counting/text_formats/text_decoding.h"
 #include "counting/text_formats/utf8_check.h"
 #include "counting/word_counts.h"
+#include "tools/parallel_counts.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: cipin-cli [--top N] [--format lines|tsv|csv|json] [--encoding NAME] [FILE...]\n"
+    "usage: cipin-cli [--top N] [--format lines|tsv|csv|json] [-j N] [--encoding NAME] [FILE...]\n"
     "       cipin-cli --tokens [--encoding NAME] [FILE...]\n"
     "\n"
     "Counts the words of each FILE as one press of cipin's count button: after each file it\n"
@@ -32,6 +35,8 @@ constexpr std::string_view kUsage =
     "  --format F       lines: the ranking, its words and its counts on three lines (default);\n"
     "                   tsv: word<TAB>count a line; csv: word,count a line, for spreadsheets;\n"
     "                   json: an array of {\"word\": ..., \"count\": ...}\n"
+    "  -j N             count on N threads (default: one for each core); the counts are the\n"
+    "                   same whatever N\n"
     "  --tokens         print every token of each FILE on its own line, as a JSON string\n"
     "  --encoding NAME  the files' encoding (GB18030, GBK, Big5, UTF-16, ...; default UTF-8)\n"
     "  --help           show this help\n"
@@ -128,7 +133,8 @@ std::size_t last_cut(std::string_view chunk) {
 // Counts UTF-8 `path` into `counts` a piece at a time, so memory holds one chunk (plus the
 // longest block) and never the whole file. A bad byte is reported as soon as it is read; the
 // caller drops the counts then. False when the input could not be counted (reported).
-bool count_utf8(const std::string& path, cipin::word_counts& counts) {
+bool count_utf8(const std::string& path, cipin::parallel_counts& counter,
+                cipin::word_counts& counts) {
   constexpr std::size_t kChunk = std::size_t{4} << 20;
   input in(path);
   if (!in.is_open()) return false;
@@ -139,15 +145,18 @@ bool count_utf8(const std::string& path, cipin::word_counts& counts) {
     if (!in.read_into(buffer, kChunk)) return false;
     at_end = buffer.size() - before < kChunk;
     const std::size_t cut = at_end ? buffer.size() : last_cut(buffer);
-    const std::string_view piece(buffer.data(), cut);
-    if (std::optional<std::size_t> bad = cipin::find_invalid_utf8(piece)) {
+    if (std::optional<std::size_t> bad =
+            cipin::find_invalid_utf8(std::string_view(buffer.data(), cut))) {
       complain(display_name(path), invalid_utf8(passed + *bad, buffer));
       return false;
     }
-    counts.add_words(piece);
-    buffer.erase(0, cut);
+    std::string rest = buffer.substr(cut);
+    buffer.resize(cut);
+    counter.add(std::move(buffer), counts);
+    buffer = std::move(rest);
     passed += cut;
   }
+  counter.flush(counts);
   return true;
 }
 
@@ -214,6 +223,7 @@ int main(int argc, char** argv) {
   bool tokens = false;
   std::string encoding = "UTF-8";
   std::size_t top = 10;
+  unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   cipin::ranking_format format = cipin::ranking_format::lines;
   std::vector<std::string> files;
   bool options_done = false;
@@ -239,6 +249,18 @@ int main(int argc, char** argv) {
       if (error != std::errc() || end != value->data() + value->size()) {
         return usage_error("--top needs a number, not " + std::string(*value));
       }
+    } else if (arg.starts_with("-j")) {
+      std::string_view value = arg.substr(2);
+      if (value.empty()) {
+        if (i + 1 == argc) return usage_error("-j needs a number of threads");
+        value = argv[++i];
+      }
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), threads);
+      if (error != std::errc() || end != value.data() + value.size() || threads == 0 ||
+          threads > 1024) {
+        return usage_error("-j needs a number of threads from 1 to 1024, not " +
+                           std::string(value));
+      }
     } else if (is_option(arg, "--format")) {
       std::optional<std::string_view> value = option_value("--format", argc, argv, i);
       std::optional<cipin::ranking_format> parsed =
@@ -260,6 +282,7 @@ int main(int argc, char** argv) {
   cipin::segmenter seg;
   cipin::word_counts total;
   cipin::word_counts file_counts;
+  cipin::parallel_counts counter(threads);
   bool first = true;
   for (const std::string& file : files) {
     try {
@@ -292,7 +315,8 @@ int main(int argc, char** argv) {
       // A file counts whole or not at all: its words join the total only once it has all been
       // read well.
       file_counts.clear();
-      if (!(utf8 ? count_utf8(file, file_counts) : count_decoded(file, encoding, file_counts))) {
+      if (!(utf8 ? count_utf8(file, counter, file_counts)
+                 : count_decoded(file, encoding, file_counts))) {
         status = 1;
         continue;
       }
