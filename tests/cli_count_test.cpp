@@ -77,6 +77,29 @@ TEST(cli_count, DecodesTheNamedEncoding) {
   EXPECT_EQ(utf16.out, "[('北京', 1)]\n['北京']\n['1']\n");
 }
 
+// A byte-order mark chooses the encoding by itself, and the mark is not counted.
+TEST(cli_count, AByteOrderMarkChoosesTheEncoding) {
+  const std::string expected = run_process({kCli}, kSimplified).out;
+  struct marked {
+    const char* encoding;
+    std::string mark;
+  };
+  for (const marked& m :
+       {marked{"UTF-8", "\xEF\xBB\xBF"}, marked{"UTF-16LE", "\xFF\xFE"},
+        marked{"UTF-16BE", "\xFE\xFF"}, marked{"UTF-32LE", std::string("\xFF\xFE\0\0", 4)},
+        marked{"UTF-32BE", std::string("\0\0\xFE\xFF", 4)}}) {
+    SCOPED_TRACE(m.encoding);
+    const std::string bytes = m.mark + encoded(kSimplified, m.encoding);
+    process_result counted = run_process({kCli}, bytes);
+    EXPECT_EQ(counted.status, 0) << counted.err;
+    EXPECT_EQ(counted.out, expected);
+    process_result tokens = run_process({kCli, "--tokens"}, bytes);
+    EXPECT_EQ(tokens.status, 0) << tokens.err;
+    EXPECT_EQ(tokens.out.substr(tokens.out.find('\n') + 1),
+              run_process({kCli, "--tokens"}, kSimplified).out);
+  }
+}
+
 // Bytes that are not UTF-8 get a hint only when another encoding clearly fits them.
 TEST(cli_count, TheHintNamesTheEncodingOnlyWhenSure) {
   struct hinted {

@@ -130,6 +130,29 @@ std::size_t last_cut(std::string_view chunk) {
   return 0;
 }
 
+// The encoding that a byte-order mark at the start of `head` names, other than UTF-8's own (which
+// needs nothing: the mark is a character of its own, never counted).
+std::optional<std::string> encoding_of_mark(std::string_view head) {
+  if (head.starts_with(std::string_view("\xFF\xFE\0\0", 4))) return "UTF-32LE";
+  if (head.starts_with(std::string_view("\0\0\xFE\xFF", 4))) return "UTF-32BE";
+  if (head.starts_with("\xFF\xFE")) return "UTF-16LE";
+  if (head.starts_with("\xFE\xFF")) return "UTF-16BE";
+  return std::nullopt;
+}
+
+// Decodes `bytes` from `encoding` and counts them; false (reported) when they do not decode.
+bool count_bytes_in(const std::string& path, std::string bytes, const std::string& encoding,
+                    cipin::word_counts& counts) {
+  cipin::decoded_text text = cipin::decode_to_utf8(std::move(bytes), encoding);
+  if (!text.ok()) {
+    complain(display_name(path),
+             "invalid " + encoding + " at byte " + std::to_string(text.bad_byte));
+    return false;
+  }
+  counts.add_words(text.utf8);
+  return true;
+}
+
 // Counts UTF-8 `path` into `counts` a piece at a time, so memory holds one chunk (plus the
 // longest block) and never the whole file. A bad byte is reported as soon as it is read; the
 // caller drops the counts then. False when the input could not be counted (reported).
@@ -144,6 +167,17 @@ bool count_utf8(const std::string& path, cipin::parallel_counts& counter,
     const std::size_t before = buffer.size();
     if (!in.read_into(buffer, kChunk)) return false;
     at_end = buffer.size() - before < kChunk;
+    if (passed == 0 && before == 0) {
+      if (std::optional<std::string> marked = encoding_of_mark(buffer)) {
+        // UTF-16 or UTF-32 by its mark: decoded whole, as any other encoding.
+        while (!at_end) {
+          const std::size_t had = buffer.size();
+          if (!in.read_into(buffer, kChunk)) return false;
+          at_end = buffer.size() - had < kChunk;
+        }
+        return count_bytes_in(path, std::move(buffer), *marked, counts);
+      }
+    }
     const std::size_t cut = at_end ? buffer.size() : last_cut(buffer);
     if (std::optional<std::size_t> bad =
             cipin::find_invalid_utf8(std::string_view(buffer.data(), cut))) {
@@ -164,15 +198,7 @@ bool count_utf8(const std::string& path, cipin::parallel_counts& counter,
 bool count_decoded(const std::string& path, const std::string& encoding,
                    cipin::word_counts& counts) {
   std::optional<std::string> bytes = read_input(path);
-  if (!bytes) return false;
-  cipin::decoded_text text = cipin::decode_to_utf8(std::move(*bytes), encoding);
-  if (!text.ok()) {
-    complain(display_name(path),
-             "invalid " + encoding + " at byte " + std::to_string(text.bad_byte));
-    return false;
-  }
-  counts.add_words(text.utf8);
-  return true;
+  return bytes && count_bytes_in(path, std::move(*bytes), encoding, counts);
 }
 
 // Prints the tokens of `text`, one JSON string a line, without holding them all at once.
@@ -292,7 +318,9 @@ int main(int argc, char** argv) {
           status = 1;
           continue;
         }
-        if (utf8) {
+        const std::optional<std::string> marked =
+            utf8 ? encoding_of_mark(*bytes) : std::optional<std::string>();
+        if (utf8 && !marked) {
           if (std::optional<std::size_t> bad = cipin::find_invalid_utf8(*bytes)) {
             complain(display_name(file), invalid_utf8(*bad, *bytes));
             status = 1;
@@ -300,10 +328,11 @@ int main(int argc, char** argv) {
           }
           print_tokens(seg, *bytes);
         } else {
-          cipin::decoded_text text = cipin::decode_to_utf8(std::move(*bytes), encoding);
+          const std::string& from = marked ? *marked : encoding;
+          cipin::decoded_text text = cipin::decode_to_utf8(std::move(*bytes), from);
           if (!text.ok()) {
             complain(display_name(file),
-                     "invalid " + encoding + " at byte " + std::to_string(text.bad_byte));
+                     "invalid " + from + " at byte " + std::to_string(text.bad_byte));
             status = 1;
             continue;
           }
