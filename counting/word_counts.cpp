@@ -43,9 +43,12 @@ void word_counts::merge(const word_counts& later) {
   pending_.clear();
 }
 
-ranking word_counts::rank(std::size_t top) const {
-  std::vector<word_interner::id> order(counts_.size());
-  for (word_interner::id w = 0; w < order.size(); ++w) order[w] = w;
+ranking word_counts::rank(std::size_t top, const std::unordered_set<std::string>& left_out) const {
+  std::vector<word_interner::id> order;
+  order.reserve(counts_.size());
+  for (word_interner::id w = 0; w < counts_.size(); ++w) {
+    if (left_out.empty() || !left_out.contains(std::string(interned_.word(w)))) order.push_back(w);
+  }
   const std::size_t n = top == 0 ? order.size() : std::min(top, order.size());
   const auto before = [this](word_interner::id a, word_interner::id b) {
     return counts_[a] != counts_[b] ? counts_[a] > counts_[b] : a < b;

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "counting/segmenter.h"
@@ -31,8 +33,9 @@ class word_counts {
   void merge(const word_counts& later);
 
   // rank: the `top` most frequent words (every word when `top` is 0), highest count first, equal
-  // counts in order of first occurrence. O(distinct words · log top).
-  ranking rank(std::size_t top) const;
+  // counts in order of first occurrence, leaving out every word of `left_out`. O(distinct words
+  // · log top), plus one lookup a distinct word when `left_out` is not empty.
+  ranking rank(std::size_t top, const std::unordered_set<std::string>& left_out = {}) const;
 
   // clear: forgets every word; the memory is kept for the next text.
   void clear();

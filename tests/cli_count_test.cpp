@@ -180,6 +180,21 @@ TEST(cli_count, WritesEachFormatAfterEachFile) {
   }
 }
 
+// Stop words are left out of every ranking; the next words move up.
+TEST(cli_count, StopWordsAreLeftOut) {
+  temp_dir dir;
+  write_file(dir.file("stop.txt"), "# 常见的词\n上海\r\n  天津 \n\n#北京\n");
+  write_file(dir.file("a.txt"), "北京和上海，上海，天津天津天津。广州");
+  process_result r =
+      run_process({kCli, "--stopwords", "stop.txt", "--format", "tsv", "a.txt"}, "", dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "北京\t1\n广州\t1\n");
+  process_result missing = run_process({kCli, "--stopwords=none.txt", "a.txt"}, "", dir.path());
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err, "cipin-cli: none.txt: No such file or directory\n");
+}
+
 // Help and version fail, as every other write does, when standard output refuses them.
 TEST(cli_count, HelpAndVersionCheckTheirOutput) {
   for (const char* option : {"--help", "--version"}) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "counting/segmenter.h"
@@ -25,7 +26,8 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: cipin-cli [--top N] [--format lines|tsv|csv|json] [-j N] [--encoding NAME] [FILE...]\n"
+    "usage: cipin-cli [--top N] [--format lines|tsv|csv|json] [--stopwords FILE] [-j N]\n"
+    "                 [--encoding NAME] [FILE...]\n"
     "       cipin-cli --tokens [--encoding NAME] [FILE...]\n"
     "\n"
     "Counts the words of each FILE as one press of cipin's count button: after each file it\n"
@@ -35,6 +37,7 @@ constexpr std::string_view kUsage =
     "  --format F       lines: the ranking, its words and its counts on three lines (default);\n"
     "                   tsv: word<TAB>count a line; csv: word,count a line, for spreadsheets;\n"
     "                   json: an array of {\"word\": ..., \"count\": ...}\n"
+    "  --stopwords FILE leave out the words of FILE (UTF-8, one a line, # starts a comment)\n"
     "  -j N             count on N threads (default: one for each core); the counts are the\n"
     "                   same whatever N\n"
     "  --tokens         print every token of each FILE on its own line, as a JSON string\n"
@@ -201,6 +204,30 @@ bool count_decoded(const std::string& path, const std::string& encoding,
   return bytes && count_bytes_in(path, std::move(*bytes), encoding, counts);
 }
 
+// The words of a stop-word file: UTF-8, one word a line; blank lines and lines that start with #
+// are skipped, and spaces, tabs and CR around a word are not part of it. nullopt (reported)
+// when the file cannot be read or is not UTF-8.
+std::optional<std::unordered_set<std::string>> read_stop_words(const std::string& path) {
+  std::optional<std::string> text = read_input(path);
+  if (!text) return std::nullopt;
+  if (std::optional<std::size_t> bad = cipin::find_invalid_utf8(*text)) {
+    complain(display_name(path), "invalid UTF-8 at byte " + std::to_string(*bad));
+    return std::nullopt;
+  }
+  std::unordered_set<std::string> words;
+  std::string_view rest = *text;
+  while (!rest.empty()) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    const std::size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos || line[first] == '#') continue;
+    line = line.substr(first, line.find_last_not_of(" \t\r") + 1 - first);
+    words.emplace(line);
+  }
+  return words;
+}
+
 // Prints the tokens of `text`, one JSON string a line, without holding them all at once.
 void print_tokens(cipin::segmenter& seg, std::string_view text) {
   std::string out;
@@ -250,6 +277,7 @@ int main(int argc, char** argv) {
   std::string encoding = "UTF-8";
   std::size_t top = 10;
   unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  std::unordered_set<std::string> stop_words;
   cipin::ranking_format format = cipin::ranking_format::lines;
   std::vector<std::string> files;
   bool options_done = false;
@@ -287,6 +315,12 @@ int main(int argc, char** argv) {
         return usage_error("-j needs a number of threads from 1 to 1024, not " +
                            std::string(value));
       }
+    } else if (is_option(arg, "--stopwords")) {
+      std::optional<std::string_view> value = option_value("--stopwords", argc, argv, i);
+      if (!value) return usage_error("--stopwords needs a FILE");
+      std::optional<std::unordered_set<std::string>> read = read_stop_words(std::string(*value));
+      if (!read) return 2;
+      stop_words.merge(*read);
     } else if (is_option(arg, "--format")) {
       std::optional<std::string_view> value = option_value("--format", argc, argv, i);
       std::optional<cipin::ranking_format> parsed =
@@ -350,7 +384,7 @@ int main(int argc, char** argv) {
         continue;
       }
       total.merge(file_counts);
-      if (!write_checked(cipin::format_ranking(total.rank(top), format, first))) {
+      if (!write_checked(cipin::format_ranking(total.rank(top, stop_words), format, first))) {
         return output_failed();
       }
       first = false;
