@@ -2,6 +2,9 @@
 // in proportion to the input, and odd characters are cut as the rules say.
 #include <gtest/gtest.h>
 
+#include <unicode/ucnv.h>
+
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -237,6 +240,52 @@ TEST(long_inputs, TheCommandLineCountsAsTheWindowAcrossChunks) {
     const std::string last = table.out.substr(table.out.find("\n\n") + 2);
     EXPECT_TRUE(last == expected_table) << "the counts differ with " << threads;
   }
+}
+
+// `utf8` in `encoding`, by ICU.
+std::string encoded(const std::string& utf8, const char* encoding) {
+  std::string out(utf8.size() * 2 + 16, '\0');
+  UErrorCode status = U_ZERO_ERROR;
+  const std::int32_t n =
+      ucnv_convert(encoding, "UTF-8", out.data(), static_cast<std::int32_t>(out.size()),
+                   utf8.data(), static_cast<std::int32_t>(utf8.size()), &status);
+  EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+  out.resize(static_cast<std::size_t>(std::max(n, 0)));
+  return out;
+}
+
+// Other encodings are decoded a chunk at a time too, with characters cut at a chunk's end: the
+// counts are those of the same text in UTF-8, and a bad byte far in is reported at its offset.
+TEST(long_inputs, OtherEncodingsAreDecodedAChunkAtATime) {
+  const std::string text = read_file(CIPIN_BENCH_TEXT) + read_file(CIPIN_BENCH_TEXT);
+  temp_dir dir;
+  write_file(dir.file("utf8.txt"), text);
+  const std::string gb = encoded(text, "GB18030");
+  ASSERT_GT(gb.size(), std::size_t{8} << 20);
+  write_file(dir.file("gb.txt"), gb);
+  write_file(dir.file("utf16.txt"), "\xFF\xFE" + encoded(text, "UTF-16LE"));
+  const std::vector<std::string> table = {"--top", "0", "--format", "tsv"};
+  auto run = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), kCli);
+    args.insert(args.begin() + 1, table.begin(), table.end());
+    return run_process(args);
+  };
+  const process_result expected = run({dir.file("utf8.txt")});
+  ASSERT_EQ(expected.status, 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--encoding", "GB18030", dir.file("gb.txt")},
+        std::vector<std::string>{dir.file("utf16.txt")}}) {
+    SCOPED_TRACE(args.back());
+    const process_result r = run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out == expected.out) << "the counts differ";
+  }
+  const std::size_t bad_at = gb.rfind('\n', 6'000'000) + 1;
+  write_file(dir.file("bad.txt"), gb.substr(0, bad_at) + "\x81\x20" + gb.substr(bad_at));
+  const process_result bad = run({"--encoding", "GB18030", dir.file("bad.txt")});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err, "cipin-cli: " + dir.file("bad.txt") + ": invalid GB18030 at byte " +
+                         std::to_string(bad_at) + "\n");
 }
 
 // Odd inputs end a count at once, with one line: a bad byte far into a file, random bytes, and

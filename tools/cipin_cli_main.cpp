@@ -143,49 +143,46 @@ std::optional<std::string> encoding_of_mark(std::string_view head) {
   return std::nullopt;
 }
 
-// Decodes `bytes` from `encoding` and counts them; false (reported) when they do not decode.
-bool count_bytes_in(const std::string& path, std::string bytes, const std::string& encoding,
-                    cipin::word_counts& counts) {
-  cipin::decoded_text text = cipin::decode_to_utf8(std::move(bytes), encoding);
-  if (!text.ok()) {
-    complain(display_name(path),
-             "invalid " + encoding + " at byte " + std::to_string(text.bad_byte));
-    return false;
-  }
-  counts.add_words(text.utf8);
-  return true;
-}
-
-// Counts UTF-8 `path` into `counts` a piece at a time, so memory holds one chunk (plus the
-// longest block) and never the whole file. A bad byte is reported as soon as it is read; the
-// caller drops the counts then. False when the input could not be counted (reported).
-bool count_utf8(const std::string& path, cipin::parallel_counts& counter,
-                cipin::word_counts& counts) {
+// Counts `path` into `counts` a chunk at a time, so memory holds a few chunks (plus the longest
+// block), never the whole file: UTF-8 as read, or decoded from `encoding` when it is not UTF-8 (or
+// when a byte-order mark names UTF-16 or UTF-32). Each chunk is cut after its last ASCII
+// character that is never part of a block, and the pieces are counted by `counter`. A bad byte
+// is reported, at its offset, as soon as it is read; the caller drops the counts then. False
+// when the input could not be counted (reported).
+bool count_input(const std::string& path, const std::string& encoding, bool utf8,
+                 cipin::parallel_counts& counter, cipin::word_counts& counts) {
   constexpr std::size_t kChunk = std::size_t{4} << 20;
   input in(path);
   if (!in.is_open()) return false;
-  std::string buffer;
-  std::size_t passed = 0;  // bytes of the input before buffer[0]
-  for (bool at_end = false; !at_end;) {
-    const std::size_t before = buffer.size();
-    if (!in.read_into(buffer, kChunk)) return false;
-    at_end = buffer.size() - before < kChunk;
-    if (passed == 0 && before == 0) {
-      if (std::optional<std::string> marked = encoding_of_mark(buffer)) {
-        // UTF-16 or UTF-32 by its mark: decoded whole, as any other encoding.
-        while (!at_end) {
-          const std::size_t had = buffer.size();
-          if (!in.read_into(buffer, kChunk)) return false;
-          at_end = buffer.size() - had < kChunk;
-        }
-        return count_bytes_in(path, std::move(buffer), *marked, counts);
+  std::optional<cipin::stream_decoder> decoder;
+  std::string from = encoding;
+  std::string raw;         // bytes read, before decoding
+  std::string buffer;      // UTF-8 not counted yet
+  std::size_t passed = 0;  // bytes of UTF-8 input before buffer[0]
+  for (bool at_end = false, first = true; !at_end; first = false) {
+    raw.clear();
+    if (!in.read_into(raw, kChunk)) return false;
+    at_end = raw.size() < kChunk;
+    if (first && utf8) {
+      if (std::optional<std::string> marked = encoding_of_mark(raw)) from = *marked;
+    }
+    if (first && (!utf8 || from != encoding)) decoder.emplace(from);
+    if (decoder) {
+      const std::size_t bad = decoder->decode(raw, at_end, buffer);
+      if (bad != cipin::decoded_text::kNoError) {
+        complain(display_name(path), "invalid " + from + " at byte " + std::to_string(bad));
+        return false;
       }
+    } else {
+      buffer += raw;
     }
     const std::size_t cut = at_end ? buffer.size() : last_cut(buffer);
-    if (std::optional<std::size_t> bad =
-            cipin::find_invalid_utf8(std::string_view(buffer.data(), cut))) {
-      complain(display_name(path), invalid_utf8(passed + *bad, buffer));
-      return false;
+    if (!decoder) {
+      if (std::optional<std::size_t> bad =
+              cipin::find_invalid_utf8(std::string_view(buffer.data(), cut))) {
+        complain(display_name(path), invalid_utf8(passed + *bad, buffer));
+        return false;
+      }
     }
     std::string rest = buffer.substr(cut);
     buffer.resize(cut);
@@ -195,13 +192,6 @@ bool count_utf8(const std::string& path, cipin::parallel_counts& counter,
   }
   counter.flush(counts);
   return true;
-}
-
-// Counts `path` in `encoding` (not UTF-8) into `counts`, decoding the whole file first.
-bool count_decoded(const std::string& path, const std::string& encoding,
-                   cipin::word_counts& counts) {
-  std::optional<std::string> bytes = read_input(path);
-  return bytes && count_bytes_in(path, std::move(*bytes), encoding, counts);
 }
 
 // The words of a stop-word file: UTF-8, one word a line; blank lines and lines that start with #
@@ -378,8 +368,7 @@ int main(int argc, char** argv) {
       // A file counts whole or not at all: its words join the total only once it has all been
       // read well.
       file_counts.clear();
-      if (!(utf8 ? count_utf8(file, counter, file_counts)
-                 : count_decoded(file, encoding, file_counts))) {
+      if (!count_input(file, encoding, utf8, counter, file_counts)) {
         status = 1;
         continue;
       }

@@ -3,8 +3,11 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 #include <unicode/ucsdet.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "counting/char_class.h"
@@ -104,6 +107,50 @@ std::optional<std::string> likely_encoding(std::string_view sample) {
     return std::nullopt;
   }
   return std::string(name);
+}
+
+stream_decoder::stream_decoder(std::string_view encoding)
+    : converter_(open_converter(encoding).release()) {
+  if (!converter_) throw std::invalid_argument("unknown encoding");
+  UErrorCode status = U_ZERO_ERROR;
+  ucnv_setToUCallBack(static_cast<UConverter*>(converter_), UCNV_TO_U_CALLBACK_STOP, nullptr,
+                      nullptr, nullptr, &status);
+}
+
+stream_decoder::~stream_decoder() { ucnv_close(static_cast<UConverter*>(converter_)); }
+
+std::size_t stream_decoder::decode(std::string_view bytes, bool last, std::string& out) {
+  auto* conv = static_cast<UConverter*>(converter_);
+  utf16_.resize(bytes.size() + 8);
+  UChar* target = reinterpret_cast<UChar*>(utf16_.data());
+  if (held_) *target++ = held_;
+  held_ = 0;
+  const char* source = bytes.data();
+  UErrorCode status = U_ZERO_ERROR;
+  // A chunk of n bytes gives at most n + 2 UTF-16 units: a character begun in the chunk before
+  // may end in its first byte, and one unit may be held back from then.
+  ucnv_toUnicode(conv, &target, reinterpret_cast<UChar*>(utf16_.data() + utf16_.size()), &source,
+                 bytes.data() + bytes.size(), nullptr, last, &status);
+  if (U_FAILURE(status)) {
+    char invalid[32];
+    std::int8_t invalid_length = sizeof invalid;
+    UErrorCode ignored = U_ZERO_ERROR;
+    ucnv_getInvalidChars(conv, invalid, &invalid_length, &ignored);
+    const auto consumed = static_cast<std::size_t>(source - bytes.data());
+    return passed_ + consumed - std::min<std::size_t>(consumed, std::size_t(invalid_length));
+  }
+  passed_ += bytes.size();
+  std::size_t units = static_cast<std::size_t>(target - reinterpret_cast<UChar*>(utf16_.data()));
+  if (!last && units > 0 && U16_IS_LEAD(utf16_[units - 1])) held_ = utf16_[--units];
+  const std::size_t at = out.size();
+  out.resize(at + units * 3);
+  std::int32_t written = 0;
+  status = U_ZERO_ERROR;
+  u_strToUTF8(out.data() + at, static_cast<std::int32_t>(units * 3), &written,
+              reinterpret_cast<const UChar*>(utf16_.data()), static_cast<std::int32_t>(units),
+              &status);
+  out.resize(at + static_cast<std::size_t>(written));
+  return decoded_text::kNoError;
 }
 
 decoded_text decode_to_utf8(std::string bytes, std::string_view encoding) {
