@@ -297,9 +297,11 @@ TEST(long_inputs, BadInputAndLowMemoryEndWithOneLine) {
   write_file(dir.file("bad.txt"), head + "\xff" + text.substr(head.size()));
   write_repeated(dir.file("block.txt"), ten_million_han_block().substr(0, 3'000'000), 20);
 
-  process_result bad = run_process({kCli, dir.file("bad.txt")});
+  // The bad file adds nothing, not even the pieces read before its fault, to the file after it.
+  write_file(dir.file("good.txt"), "北京北京");
+  process_result bad = run_process({kCli, "-j2", dir.file("bad.txt"), dir.file("good.txt")});
   EXPECT_EQ(bad.status, 1);
-  EXPECT_EQ(bad.out, "");
+  EXPECT_EQ(bad.out, "[('北京', 2)]\n['北京']\n['2']\n");
   EXPECT_EQ(bad.err, "cipin-cli: " + dir.file("bad.txt") + ": invalid UTF-8 at byte " +
                          std::to_string(head.size()) + "\n");
 

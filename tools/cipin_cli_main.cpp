@@ -369,6 +369,7 @@ int main(int argc, char** argv) {
       // read well.
       file_counts.clear();
       if (!count_input(file, encoding, utf8, counter, file_counts)) {
+        counter.discard();  // pieces read before the fault must not join the next file
         status = 1;
         continue;
       }

@@ -25,6 +25,9 @@ class parallel_counts {
   // flush: counts the pieces still waiting and adds them to `total`; throws as add does.
   void flush(word_counts& total);
 
+  // discard: drops the pieces still waiting, for a text that turned out bad half way.
+  void discard() { waiting_.clear(); }
+
  private:
   std::vector<word_counts> workers_;
   std::vector<std::string> waiting_;
