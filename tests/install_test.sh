@@ -11,7 +11,8 @@ trap 'rm -rf "$dest"' EXIT
 check_launcher() {
   local root=$1 prefix=$2
   for f in bin/cipin bin/cipin-cli share/cipin/erweima.png share/cipin/logo.png \
-           share/applications/cipin.desktop; do
+           share/applications/cipin.desktop share/man/man1/cipin.1.gz \
+           share/man/man1/cipin-cli.1.gz; do
     [[ -f $root/$f ]] || { echo "missing $f under $root"; exit 1; }
   done
   local desktop=$root/share/applications/cipin.desktop
@@ -23,6 +24,17 @@ DESTDIR="$dest/configured" cmake --install "$build" >/dev/null
 prefix=$(grep -m1 '^CMAKE_INSTALL_PREFIX:' "$build/CMakeCache.txt" | cut -d= -f2)
 root="$dest/configured$prefix"
 check_launcher "$root" "$prefix"
+
+# The manual pages are roff that man reads, and they carry the program's version.
+version=$("$root/bin/cipin-cli" --version | cut -d' ' -f2)
+for page in cipin cipin-cli; do
+  zcat "$root/share/man/man1/$page.1.gz" | grep -q "^\.TH .* \"cipin $version\"" ||
+    { echo "$page.1: no title line with version $version"; exit 1; }
+  if command -v man >/dev/null; then
+    man -l "$root/share/man/man1/$page.1.gz" 2>/dev/null | grep -q "^EXIT STATUS" ||
+      { echo "$page.1 does not render"; exit 1; }
+  fi
+done
 
 DESTDIR="$dest/other" cmake --install "$build" --prefix /opt/cipin-elsewhere >/dev/null
 check_launcher "$dest/other/opt/cipin-elsewhere" /opt/cipin-elsewhere
