@@ -1,10 +1,9 @@
 // cipin-cli counting files as presses: rankings over all files so far, encodings, bad input.
 #include <gtest/gtest.h>
 
-#include <unicode/ucnv.h>
-
 #include <string_view>
 
+#include "encoded_text.h"
 #include "run_process.h"
 
 namespace cipin::testing {
@@ -31,18 +30,6 @@ TEST(cli_count, ReadsStandardInputWhenNoFileOrDash) {
             "[('这里', 1), ('输入', 1), ('文本', 1)]\n['这里', '输入', '文本']\n['1', '1', '1']\n");
   process_result dash = run_process({kCli, "-"}, "我 你");
   EXPECT_EQ(dash.out, "[]\n[]\n[]\n");
-}
-
-// `utf8` in `encoding`, by ICU.
-std::string encoded(std::string_view utf8, const char* encoding) {
-  std::string out(utf8.size() * 4 + 16, '\0');
-  UErrorCode status = U_ZERO_ERROR;
-  const std::int32_t n =
-      ucnv_convert(encoding, "UTF-8", out.data(), static_cast<std::int32_t>(out.size()),
-                   utf8.data(), static_cast<std::int32_t>(utf8.size()), &status);
-  EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
-  out.resize(static_cast<std::size_t>(n));
-  return out;
 }
 
 // A few lines of ordinary Chinese, in simplified and in traditional characters.

@@ -2,8 +2,6 @@
 // in proportion to the input, and odd characters are cut as the rules say.
 #include <gtest/gtest.h>
 
-#include <unicode/ucnv.h>
-
 #include <algorithm>
 #include <fstream>
 #include <regex>
@@ -16,6 +14,7 @@
 #include "counting/text_formats/ranking_formats.h"
 #include "counting/word_counts.h"
 #include "counting/word_tally.h"
+#include "encoded_text.h"
 #include "printers.h"
 #include "run_process.h"
 #include "token_fingerprint.h"
@@ -240,18 +239,6 @@ TEST(long_inputs, TheCommandLineCountsAsTheWindowAcrossChunks) {
     const std::string last = table.out.substr(table.out.find("\n\n") + 2);
     EXPECT_TRUE(last == expected_table) << "the counts differ with " << threads;
   }
-}
-
-// `utf8` in `encoding`, by ICU.
-std::string encoded(const std::string& utf8, const char* encoding) {
-  std::string out(utf8.size() * 2 + 16, '\0');
-  UErrorCode status = U_ZERO_ERROR;
-  const std::int32_t n =
-      ucnv_convert(encoding, "UTF-8", out.data(), static_cast<std::int32_t>(out.size()),
-                   utf8.data(), static_cast<std::int32_t>(utf8.size()), &status);
-  EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
-  out.resize(static_cast<std::size_t>(std::max(n, 0)));
-  return out;
 }
 
 // Other encodings are decoded a chunk at a time too, with characters cut at a chunk's end: the
