@@ -18,6 +18,14 @@ check_launcher() {
   local desktop=$root/share/applications/cipin.desktop
   grep -qx "Path=$prefix/share/cipin" "$desktop" || { echo "bad Path="; cat "$desktop"; exit 1; }
   grep -qx "Exec=$prefix/bin/cipin" "$desktop" || { echo "bad Exec="; cat "$desktop"; exit 1; }
+  grep -qx "Icon=cipin" "$desktop" || { echo "bad Icon="; cat "$desktop"; exit 1; }
+  desktop-file-validate "$desktop" || { echo "the launcher does not validate"; exit 1; }
+  # The icon the launcher names, in the hicolor theme at each size, that many pixels square.
+  for size in 48 64 128 256; do
+    local icon=$root/share/icons/hicolor/${size}x${size}/apps/cipin.png
+    [[ $(python3 -c 'import struct, sys; d = open(sys.argv[1], "rb").read(24); print(*struct.unpack(">II", d[16:24]))' "$icon") == "$size $size" ]] ||
+      { echo "no ${size}x${size} icon"; exit 1; }
+  done
 }
 
 DESTDIR="$dest/configured" cmake --install "$build" >/dev/null
