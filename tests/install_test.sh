@@ -20,6 +20,8 @@ check_launcher() {
   grep -qx "Exec=$prefix/bin/cipin" "$desktop" || { echo "bad Exec="; cat "$desktop"; exit 1; }
   grep -qx "Icon=cipin" "$desktop" || { echo "bad Icon="; cat "$desktop"; exit 1; }
   desktop-file-validate "$desktop" || { echo "the launcher does not validate"; exit 1; }
+  appstreamcli validate --no-net "$root/share/metainfo/io.github.cipin.metainfo.xml" >/dev/null ||
+    { echo "the AppStream file does not validate"; exit 1; }
   # The icon the launcher names, in the hicolor theme at each size, that many pixels square.
   for size in 48 64 128 256; do
     local icon=$root/share/icons/hicolor/${size}x${size}/apps/cipin.png
