@@ -111,10 +111,15 @@ std::optional<std::string> read_input(const std::string& path) {
   return content;
 }
 
+// The report of bytes that do not decode from `encoding` at `offset`.
+std::string invalid_in(const std::string& encoding, std::size_t offset) {
+  return "invalid " + encoding + " at byte " + std::to_string(offset);
+}
+
 // The report of bytes that are not UTF-8 at `offset`, with a hint when `sample` (bytes read
 // from the same input) is clearly in another encoding.
 std::string invalid_utf8(std::size_t offset, std::string_view sample) {
-  std::string what = "invalid UTF-8 at byte " + std::to_string(offset);
+  std::string what = invalid_in("UTF-8", offset);
   if (std::optional<std::string> other = cipin::likely_encoding(sample)) {
     what += " (it reads as " + *other + ": try --encoding " + *other + ")";
   }
@@ -160,21 +165,25 @@ bool count_input(const std::string& path, const std::string& encoding, bool utf8
   std::string buffer;      // UTF-8 not counted yet
   std::size_t passed = 0;  // bytes of UTF-8 input before buffer[0]
   for (bool at_end = false, first = true; !at_end; first = false) {
-    raw.clear();
-    if (!in.read_into(raw, kChunk)) return false;
-    at_end = raw.size() < kChunk;
+    // UTF-8 is read straight after what is left of the chunk before; only the first chunk, which
+    // may carry a byte-order mark, and text to decode go through `raw`.
+    std::string& into = first || decoder ? raw : buffer;
+    const std::size_t before = into.size();
+    if (!in.read_into(into, kChunk)) return false;
+    at_end = into.size() - before < kChunk;
     if (first && utf8) {
       if (std::optional<std::string> marked = encoding_of_mark(raw)) from = *marked;
     }
     if (first && (!utf8 || from != encoding)) decoder.emplace(from);
     if (decoder) {
       const std::size_t bad = decoder->decode(raw, at_end, buffer);
+      raw.clear();
       if (bad != cipin::decoded_text::kNoError) {
-        complain(display_name(path), "invalid " + from + " at byte " + std::to_string(bad));
+        complain(display_name(path), invalid_in(from, bad));
         return false;
       }
-    } else {
-      buffer += raw;
+    } else if (first) {
+      buffer.swap(raw);
     }
     const std::size_t cut = at_end ? buffer.size() : last_cut(buffer);
     if (!decoder) {
@@ -201,7 +210,7 @@ std::optional<std::unordered_set<std::string>> read_stop_words(const std::string
   std::optional<std::string> text = read_input(path);
   if (!text) return std::nullopt;
   if (std::optional<std::size_t> bad = cipin::find_invalid_utf8(*text)) {
-    complain(display_name(path), "invalid UTF-8 at byte " + std::to_string(*bad));
+    complain(display_name(path), invalid_in("UTF-8", *bad));
     return std::nullopt;
   }
   std::unordered_set<std::string> words;
@@ -355,8 +364,7 @@ int main(int argc, char** argv) {
           const std::string& from = marked ? *marked : encoding;
           cipin::decoded_text text = cipin::decode_to_utf8(std::move(*bytes), from);
           if (!text.ok()) {
-            complain(display_name(file),
-                     "invalid " + from + " at byte " + std::to_string(text.bad_byte));
+            complain(display_name(file), invalid_in(from, text.bad_byte));
             status = 1;
             continue;
           }
