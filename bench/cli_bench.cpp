@@ -1,5 +1,5 @@
 // cipin-cli as a whole process: against segmentation on the benchmark text, and on 1 GB (the
-// benchmark text repeated) with one and with two threads, with its peak memory.
+// benchmark text repeated) with one thread against two, with its peak memory.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -89,25 +89,28 @@ const std::string& gigabyte_file() {
   return path;
 }
 
-void cli_one_gigabyte(benchmark::State& state) {
+// One and two threads alternately on the same file, so the machine's drift between runs falls
+// on both alike. "speedup" is the time of -j1 over that of -j2; the time shown is -j2's.
+void cli_one_gigabyte_threads(benchmark::State& state) {
   const std::string& file = gigabyte_file();
-  const std::string threads = "-j" + std::to_string(state.range(0));
-  double peak = 0;
+  double one = 0, two = 0, peak_one = 0, peak_two = 0;
   for (auto _ : state) {
-    const run_result r = run_cli({threads, file});
-    if (!r.ok) return state.SkipWithError("cipin-cli failed");
-    peak = std::max(peak, r.peak_mb);
-    state.SetIterationTime(r.seconds);
+    const run_result r1 = run_cli({"-j1", file});
+    const run_result r2 = run_cli({"-j2", file});
+    if (!r1.ok || !r2.ok) return state.SkipWithError("cipin-cli failed");
+    one += r1.seconds;
+    two += r2.seconds;
+    peak_one = std::max(peak_one, r1.peak_mb);
+    peak_two = std::max(peak_two, r2.peak_mb);
+    state.SetIterationTime(r2.seconds);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 1'000'000'000);
-  state.counters["peak_mb"] = peak;
+  state.counters["speedup"] = one / two;
+  state.counters["j1_seconds"] = one / static_cast<double>(state.iterations());
+  state.counters["peak_mb_j1"] = peak_one;
+  state.counters["peak_mb_j2"] = peak_two;
 }
-BENCHMARK(cli_one_gigabyte)
-    ->Arg(1)
-    ->Arg(2)
-    ->UseManualTime()
-    ->Unit(benchmark::kSecond)
-    ->Iterations(3);
+BENCHMARK(cli_one_gigabyte_threads)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
 
 }  // namespace
 }  // namespace cipin::bench

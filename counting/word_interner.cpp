@@ -91,6 +91,13 @@ void word_interner::grow() {
 }
 
 void word_interner::truncate(std::size_t size) noexcept {
+  if (size == 0) {
+    // Emptying the table costs a pass over it, not a hash and a probe for every word.
+    std::fill(slots_.begin(), slots_.end(), slot{0, 0, 0});
+    bytes_.clear();
+    starts_.resize(1);
+    return;
+  }
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t w = size; w < this->size(); ++w) {
     std::size_t i = prepare(word(static_cast<id>(w))).start;

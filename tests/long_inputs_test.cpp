@@ -164,8 +164,8 @@ TEST(long_inputs, HundredMegabytesThroughTheCliCountsLikeItsParts) {
   write_repeated(dir.file("big.txt"), text, copies);
   write_file(dir.file("one.txt"), text);
 
-  process_result one = run_process({kCli, dir.file("one.txt")});
-  process_result big = run_process({kCli, dir.file("big.txt")});
+  process_result one = run_process({kCli, "-j2", dir.file("one.txt")});
+  process_result big = run_process({kCli, "-j2", dir.file("big.txt")});
   ASSERT_EQ(one.status, 0);
   ASSERT_EQ(big.status, 0) << big.err;
   std::cout << "peak RSS, " << copies * text.size() / 1'000'000
@@ -196,9 +196,13 @@ TEST(long_inputs, HundredMegabytesThroughTheCliCountsLikeItsParts) {
   }
   scaled += "]";
   EXPECT_EQ(big_lines[2], scaled);
-  // Read a chunk at a time and counted, not held: no more memory than for one copy.
-  std::cout << "peak RSS, one copy: " << one.peak_rss_kb / 1024 << " MiB\n";
-  EXPECT_LT(big.peak_rss_kb - one.peak_rss_kb, 16 * 1024);
+  // Read a chunk at a time and counted, not held: once the pieces in flight are as many as they
+  // get (a few chunks of 4 MiB), a longer file takes no more memory.
+  write_repeated(dir.file("four.txt"), text, 4);
+  process_result four = run_process({kCli, "-j2", dir.file("four.txt")});
+  ASSERT_EQ(four.status, 0);
+  std::cout << "peak RSS, four copies: " << four.peak_rss_kb / 1024 << " MiB\n";
+  EXPECT_LT(big.peak_rss_kb - four.peak_rss_kb, 8 * 1024);
 }
 
 // The first `size` bytes of `text`, cut back to the end of a line.

@@ -193,11 +193,13 @@ bool count_input(const std::string& path, const std::string& encoding, bool utf8
         return false;
       }
     }
-    std::string rest = buffer.substr(cut);
-    buffer.resize(cut);
-    counter.add(std::move(buffer), counts);
-    buffer = std::move(rest);
-    passed += cut;
+    if (cut > 0) {
+      std::string rest = buffer.substr(cut);
+      buffer.resize(cut);
+      counter.add(buffer, counts);  // hands back the memory of an earlier piece
+      buffer.append(rest);
+      passed += cut;
+    }
   }
   counter.flush(counts);
   return true;

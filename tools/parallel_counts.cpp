@@ -1,43 +1,85 @@
 #include "tools/parallel_counts.h"
 
-#include <exception>
-#include <thread>
-
 namespace cipin {
 
-parallel_counts::parallel_counts(unsigned threads) : workers_(threads == 0 ? 1 : threads) {}
+parallel_counts::parallel_counts(unsigned threads) {
+  if (threads <= 1) return;
+  // Two pieces more than threads: while the threads count, the caller reads the next piece and
+  // adds the oldest one to its total, and no thread waits for either.
+  jobs_ = std::vector<job>(threads + 2);
+  threads_.reserve(threads);
+  for (unsigned t = 0; t < threads; ++t) threads_.emplace_back([this] { count_jobs(); });
+}
 
-void parallel_counts::add(std::string piece, word_counts& total) {
-  waiting_.push_back(std::move(piece));
-  if (waiting_.size() == workers_.size()) flush(total);
+parallel_counts::~parallel_counts() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  work_ready_.notify_all();
+}
+
+void parallel_counts::count_jobs() {
+  for (;;) {
+    std::unique_lock lock(mutex_);
+    work_ready_.wait(lock, [this] { return stopping_ || taken_ < filled_; });
+    if (stopping_) return;
+    job& j = at(taken_++);
+    lock.unlock();
+    try {
+      j.counts.clear();
+      j.counts.add_words(j.piece);
+    } catch (...) {
+      j.failure = std::current_exception();
+    }
+    lock.lock();
+    j.done = true;
+    lock.unlock();
+    job_done_.notify_all();
+  }
+}
+
+void parallel_counts::add(std::string& piece, word_counts& total) {
+  if (threads_.empty()) {
+    total.add_words(piece);
+    piece.clear();
+    return;
+  }
+  if (filled_ - merged_ == jobs_.size()) merge_oldest(total);
+  job& j = at(filled_);
+  j.piece.swap(piece);
+  piece.clear();
+  j.failure = nullptr;
+  {
+    const std::lock_guard lock(mutex_);
+    j.done = false;
+    ++filled_;
+  }
+  work_ready_.notify_one();
+}
+
+void parallel_counts::merge_oldest(word_counts& total) {
+  job& j = at(merged_);
+  {
+    std::unique_lock lock(mutex_);
+    job_done_.wait(lock, [&j] { return j.done; });
+  }
+  ++merged_;
+  if (j.failure) std::rethrow_exception(j.failure);
+  total.merge(j.counts);
 }
 
 void parallel_counts::flush(word_counts& total) {
-  std::vector<std::string> pieces;
-  pieces.swap(waiting_);
-  if (pieces.size() <= 1 || workers_.size() == 1) {
-    for (const std::string& piece : pieces) total.add_words(piece);
-    return;
+  while (merged_ < filled_) merge_oldest(total);
+}
+
+void parallel_counts::discard() {
+  std::unique_lock lock(mutex_);
+  for (; taken_ < filled_; ++taken_) at(taken_).done = true;  // queued: no thread starts them
+  for (; merged_ < filled_; ++merged_) {
+    job& j = at(merged_);
+    job_done_.wait(lock, [&j] { return j.done; });
   }
-  std::vector<std::exception_ptr> failures(pieces.size());
-  auto count = [&](std::size_t i) {
-    try {
-      workers_[i].clear();
-      workers_[i].add_words(pieces[i]);
-    } catch (...) {
-      failures[i] = std::current_exception();
-    }
-  };
-  {
-    std::vector<std::jthread> threads;
-    threads.reserve(pieces.size() - 1);
-    for (std::size_t i = 1; i < pieces.size(); ++i) threads.emplace_back(count, i);
-    count(0);
-  }  // joined here
-  for (const std::exception_ptr& failure : failures) {
-    if (failure) std::rethrow_exception(failure);
-  }
-  for (std::size_t i = 0; i < pieces.size(); ++i) total.merge(workers_[i]);
 }
 
 }  // namespace cipin

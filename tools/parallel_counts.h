@@ -3,7 +3,12 @@
 // after another on one thread.
 #pragma once
 
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "counting/word_counts.h"
@@ -12,25 +17,56 @@ namespace cipin {
 
 class parallel_counts {
  public:
-  // `threads` (at least 1) pieces are counted at once, each on a thread with its own word_counts,
-  // kept from batch to batch so that their scratch and tables are reused.
+  // `threads` (at least 1) counting threads, started here and kept until destruction, each
+  // piece counted into word_counts that are reused from piece to piece. With one thread the
+  // pieces are counted on the caller's thread, straight into the total.
   explicit parallel_counts(unsigned threads);
+  ~parallel_counts();
+  parallel_counts(const parallel_counts&) = delete;
+  parallel_counts& operator=(const parallel_counts&) = delete;
 
-  // add: queues `piece` (UTF-8 that ends between blocks); once `threads` pieces wait, counts them
-  // and adds them to `total` in order. Memory: the waiting pieces and the threads' counts.
-  // Throws std::bad_alloc when memory runs out on any thread; `total` is then of no use, and the
-  // waiting pieces are dropped.
-  void add(std::string piece, word_counts& total);
+  // add: takes `piece` (UTF-8 that ends between blocks) to be counted and added to `total`
+  // after the pieces added before it; returns at once while fewer than threads + 2 pieces are
+  // waiting or being counted, else first adds the oldest one to `total`. Every piece added
+  // before the next flush must go to the same `total`. Leaves in `piece` an empty string with
+  // the memory of an earlier piece, for the caller to read the next one into. Memory: up to
+  // threads + 2 pieces and their counts.
+  // Throws std::bad_alloc when memory runs out on any thread; `total` is then of no use, and
+  // the caller discards the pieces still waiting.
+  void add(std::string& piece, word_counts& total);
 
-  // flush: counts the pieces still waiting and adds them to `total`; throws as add does.
+  // flush: waits for every piece added and adds the counts still waiting to `total`; throws as
+  // add does.
   void flush(word_counts& total);
 
-  // discard: drops the pieces still waiting, for a text that turned out bad half way.
-  void discard() { waiting_.clear(); }
+  // discard: waits for the pieces being counted and drops every piece not yet in a total, for
+  // a text that turned out bad half way.
+  void discard();
 
  private:
-  std::vector<word_counts> workers_;
-  std::vector<std::string> waiting_;
+  // A piece and its counts. Each counting thread writes its job's fields for every token; on
+  // cache lines of their own, the threads do not take those lines from each other.
+  struct alignas(128) job {
+    std::string piece;
+    word_counts counts;
+    std::exception_ptr failure;
+    bool done = false;  // guarded by mutex_
+  };
+
+  void count_jobs();
+  job& at(std::uint64_t n) { return jobs_[n % jobs_.size()]; }
+  // merge_oldest: waits for the oldest piece not yet in a total and adds its counts to `total`.
+  void merge_oldest(word_counts& total);
+
+  std::vector<job> jobs_;     // a ring: jobs [merged_, filled_) are in flight
+  std::uint64_t filled_ = 0;  // pieces added
+  std::uint64_t taken_ = 0;   // pieces a thread has started to count; guarded by mutex_
+  std::uint64_t merged_ = 0;  // pieces added to a total or dropped
+  bool stopping_ = false;     // guarded by mutex_
+  std::mutex mutex_;
+  std::condition_variable work_ready_;
+  std::condition_variable job_done_;
+  std::vector<std::jthread> threads_;  // last, so that they are joined before the rest goes
 };
 
 }  // namespace cipin
