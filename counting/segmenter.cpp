@@ -7,6 +7,7 @@
 
 #include "counting/char_class.h"
 #include "counting/hmm.h"
+#include "counting/word_rule.h"
 
 namespace cipin {
 namespace {
@@ -38,6 +39,18 @@ std::vector<std::string_view> segmenter::segment(std::string_view text) {
 }
 
 void segmenter::segment(std::string_view text, token_sink sink) {
+  words_only_ = false;
+  run(text, sink);
+}
+
+void segmenter::segment_words(std::string_view text, token_sink sink) {
+  words_only_ = true;
+  run(text, sink);
+}
+
+// The tokens given to `sink` at each place below are one code point exactly where the code says
+// so (a character outside blocks, a one-character step); elsewhere segment_words asks the rule.
+void segmenter::run(std::string_view text, token_sink sink) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   const std::size_t size = text.size();
   std::size_t block_start = 0;
@@ -57,7 +70,8 @@ void segmenter::segment(std::string_view text, token_sink sink) {
         cut_block(text.substr(block_start, pos - block_start), sink);
         symbols_.clear();
       }
-      sink(text.substr(pos, static_cast<std::size_t>(length)));
+      // One code point, or an ill-formed sequence that counts as one.
+      if (!words_only_) sink(text.substr(pos, static_cast<std::size_t>(length)));
     }
     pos += static_cast<std::size_t>(length);
   }
@@ -141,8 +155,12 @@ bool segmenter::spells_word(std::size_t begin, std::size_t end) const {
 // `steps` holds the characters begin..end of the block, each a one-character step of the route.
 void segmenter::cut_buffer(std::string_view steps, std::size_t begin, std::size_t end,
                            token_sink sink) {
-  if (end - begin == 1) return sink(steps);
+  if (end - begin == 1) {
+    if (!words_only_) sink(steps);
+    return;
+  }
   if (spells_word(begin, end)) {
+    if (words_only_) return;
     for (std::size_t at = 0; at < steps.size();) {
       const std::size_t length = sequence_length(steps[at]);
       sink(steps.substr(at, length));
@@ -155,7 +173,14 @@ void segmenter::cut_buffer(std::string_view steps, std::size_t begin, std::size_
     if (is_han(code_point_at(steps, at))) {
       // Han characters are all three bytes long.
       while (is_han(code_point_at(steps, run_end))) run_end += 3;
-      cut_by_hmm(*model_, steps.substr(at, run_end - at), hmm_scratch_, sink);
+      const std::string_view run = steps.substr(at, run_end - at);
+      if (words_only_) {
+        cut_by_hmm(*model_, run, hmm_scratch_, [&](std::string_view token) {
+          if (!is_one_code_point(token)) sink(token);
+        });
+      } else {
+        cut_by_hmm(*model_, run, hmm_scratch_, sink);
+      }
     } else {
       while (run_end < steps.size() && !is_han(code_point_at(steps, run_end))) {
         run_end += sequence_length(steps[run_end]);
@@ -179,7 +204,8 @@ void segmenter::cut_between_han(std::string_view text, token_sink sink) const {
       }
       if (code_point_at(text, match_end) == '%') ++match_end;
     }
-    sink(text.substr(at, match_end - at));
+    const std::string_view token = text.substr(at, match_end - at);
+    if (!words_only_ || !is_one_code_point(token)) sink(token);
     at = match_end;
   }
 }

@@ -42,7 +42,14 @@ class segmenter {
   // segment: the tokens of `text`, as views into it.
   std::vector<std::string_view> segment(std::string_view text);
 
+  // segment_words: calls `sink` with the tokens of `text` that are words, those of more than one
+  // code point (word_rule.h), in order, exactly as segment gives them; the tokens of one code
+  // point, most of a text's, are passed over without a call. Cost, scratch and errors as
+  // segment's.
+  void segment_words(std::string_view text, token_sink sink);
+
  private:
+  void run(std::string_view text, token_sink sink);
   void cut_block(std::string_view block, token_sink sink);
   void cut_buffer(std::string_view steps, std::size_t begin, std::size_t end, token_sink sink);
   void cut_between_han(std::string_view text, token_sink sink) const;
@@ -61,6 +68,7 @@ class segmenter {
 
   const model* model_;
   const std::uint8_t* ascii_;
+  bool words_only_ = false;  // the call is segment_words
   // Scratch for the current block, by character: its trie symbol and the length of the route's
   // step from it. The characters themselves are read again from the text, which every block
   // character holds in well-formed UTF-8.

@@ -2,17 +2,14 @@
 
 #include <algorithm>
 
-#include "counting/word_rule.h"
-
 namespace cipin {
 
 void word_counts::add_words(std::string_view text) {
-  // Interned in large batches, as in word_tally: the table slots of many words are fetched
-  // together.
-  constexpr std::size_t kBatch = 1 << 16;
+  // Interned in batches, as in word_tally: the table slots of many words are fetched together,
+  // and a batch is small enough to stay in the nearest caches.
+  constexpr std::size_t kBatch = 1 << 10;
   pending_.clear();
-  segmenter_.segment(text, [this](std::string_view token) {
-    if (is_one_code_point(token)) return;
+  segmenter_.segment_words(text, [this](std::string_view token) {
     pending_.push_back(token);
     if (pending_.size() == kBatch) flush_pending();
   });

@@ -2,19 +2,17 @@
 
 #include <algorithm>
 
-#include "counting/word_rule.h"
-
 namespace cipin {
 
 void word_tally::add_words(std::string_view text) {
-  // Words are interned in large batches: the interner then fetches the table slots of many words
-  // together, and its table and the segmenter's model do not evict each other word by word.
-  constexpr std::size_t kBatch = 1 << 16;
+  // Words are interned in batches: the interner then fetches the table slots of many words
+  // together. A batch of 1024 views (16 KiB) stays in the nearest caches; batches of 65536 (1 MiB)
+  // pushed the segmenter's model out of the core's cache and cost a press 5 % more.
+  constexpr std::size_t kBatch = 1 << 10;
   const checkpoint before = save();
   pending_.clear();
   try {
-    segmenter_.segment(text, [this](std::string_view token) {
-      if (is_one_code_point(token)) return;
+    segmenter_.segment_words(text, [this](std::string_view token) {
       pending_.push_back(token);
       if (pending_.size() == kBatch) flush_pending();
     });

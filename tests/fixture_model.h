@@ -33,18 +33,28 @@ class fixture_model {
   const std::string& error() const { return compiled_.error; }
 
   // The tokens of `text` under this model, copied out.
-  std::vector<std::string> cut(std::string_view text) const {
+  std::vector<std::string> cut(std::string_view text) const { return tokens_of(text, false); }
+
+  // The tokens of `text` that segment_words gives under this model, copied out.
+  std::vector<std::string> words(std::string_view text) const { return tokens_of(text, true); }
+
+ private:
+  std::vector<std::string> tokens_of(std::string_view text, bool words_only) const {
     EXPECT_EQ(compiled_.error, "");
     std::optional<model> m = model::view(compiled_.bytes);
     EXPECT_TRUE(m.has_value());
     if (!m) return {};
     segmenter seg(*m);
     std::vector<std::string> tokens;
-    seg.segment(text, [&](std::string_view t) { tokens.emplace_back(t); });
+    auto keep = [&](std::string_view t) { tokens.emplace_back(t); };
+    if (words_only) {
+      seg.segment_words(text, keep);
+    } else {
+      seg.segment(text, keep);
+    }
     return tokens;
   }
 
- private:
   compiled_model compiled_;
 };
 

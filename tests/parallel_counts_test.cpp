@@ -82,9 +82,9 @@ TEST(parallel_counts, DiscardDropsEveryPieceNotYetInATotal) {
 // discarded the rest, the counter counts again.
 TEST(parallel_counts, FailureOnAThreadReachesTheCaller) {
   parallel_counts counter(2);
-  // More words than the counts gather before interning, so their buffer grows past 512 KiB.
+  // One block so long that the segmenter's scratch for it grows past 512 KiB.
   std::string large;
-  for (int i = 0; i < 70'000; ++i) large += "北京，";
+  for (int i = 0; i < 200'000; ++i) large += "北京";
   word_counts total;
   fail_allocations_from(std::size_t{1} << 19);
   EXPECT_THROW(

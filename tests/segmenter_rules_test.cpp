@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "counting/word_rule.h"
 #include "fixture_model.h"
 #include "printers.h"
 
@@ -146,20 +147,45 @@ TEST(segmenter, OneCharacterStepsThatSpellAWordStayApart) {
   EXPECT_EQ(no_word.cut("丙丁"), (tokens{"丙丁"}));
 }
 
+// 一 B, 二 M, 三 E, 四 S, 五 B, 六 E: each likely in one state only.
+constexpr std::string_view kLetterEmissions =
+    "P={'B': {'\\u4e00': -0.1, '\\u4e8c': -9, '\\u4e09': -9, '\\u56db': -9, '\\u4e94': -0.1, "
+    "'\\u516d': -9},\n"
+    " 'M': {'\\u4e00': -9, '\\u4e8c': -0.1, '\\u4e09': -9, '\\u56db': -9, '\\u4e94': -9, "
+    "'\\u516d': -9},\n"
+    " 'E': {'\\u4e00': -9, '\\u4e8c': -9, '\\u4e09': -0.1, '\\u56db': -9, '\\u4e94': -9, "
+    "'\\u516d': -0.1},\n"
+    " 'S': {'\\u4e00': -9, '\\u4e8c': -9, '\\u4e09': -9, '\\u56db': -0.1, '\\u4e94': -9, "
+    "'\\u516d': -9}}";
+
 TEST(segmenter, HmmDecodesBeginMiddleEndAndSingle) {
-  // 一 B, 二 M, 三 E, 四 S, 五 B, 六 E: each likely in one state only.
-  constexpr std::string_view emit =
-      "P={'B': {'\\u4e00': -0.1, '\\u4e8c': -9, '\\u4e09': -9, '\\u56db': -9, '\\u4e94': -0.1, "
-      "'\\u516d': -9},\n"
-      " 'M': {'\\u4e00': -9, '\\u4e8c': -0.1, '\\u4e09': -9, '\\u56db': -9, '\\u4e94': -9, "
-      "'\\u516d': -9},\n"
-      " 'E': {'\\u4e00': -9, '\\u4e8c': -9, '\\u4e09': -0.1, '\\u56db': -9, '\\u4e94': -9, "
-      "'\\u516d': -0.1},\n"
-      " 'S': {'\\u4e00': -9, '\\u4e8c': -9, '\\u4e09': -9, '\\u56db': -0.1, '\\u4e94': -9, "
-      "'\\u516d': -9}}";
-  fixture_model m("甲乙 10\n", kBeginStart, kPlainTrans, emit);
+  fixture_model m("甲乙 10\n", kBeginStart, kPlainTrans, kLetterEmissions);
   EXPECT_EQ(m.cut("一二三四五六"), (tokens{"一二三", "四", "五六"}));
   EXPECT_EQ(m.cut("一二三x四五六"), (tokens{"一二三", "x", "四", "五六"}));
+}
+
+// segment_words gives exactly the tokens of segment that are words (more than one code point),
+// from every place a token is made: characters outside blocks, ill-formed bytes, one-character
+// steps that spell a word, the HMM's words and single characters, letter and digit runs.
+TEST(segmenter, SegmentWordsGivesTheWordsOfSegment) {
+  const fixture_model spelled("甲乙 10\n丙丁 1\n丙 40\n丁 40\n戊 19\n", kBeginStart, kPlainTrans,
+                              kJoiningEmissions);
+  const fixture_model letters("甲乙 10\n", kBeginStart, kPlainTrans, kLetterEmissions);
+  const std::pair<const fixture_model*, std::string_view> cases[] = {
+      {&spelled, "甲乙 甲乙\r\n\t，。!!\u3000😀x"},
+      {&spelled, "\xff甲乙\xc0\x80a\xe4\xb8"},
+      {&spelled, "丙丁，戊丙丁甲乙"},
+      {&letters, "一二三四五六"},
+      {&letters, "一二三x四五六 a.b 3.5%，C++ ab12 戊"},
+  };
+  for (const auto& [m, text] : cases) {
+    SCOPED_TRACE(text);
+    tokens expected;
+    for (const std::string& token : m->cut(text)) {
+      if (!is_one_code_point(token)) expected.push_back(token);
+    }
+    EXPECT_EQ(m->words(text), expected);
+  }
 }
 
 TEST(segmenter, HmmEndsInSWhenEAndSTie) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "counting/segmenter.h"
+#include "counting/word_rule.h"
 #include "printers.h"
 #include "run_process.h"
 #include "token_fingerprint.h"
@@ -64,6 +65,20 @@ TEST(builtin_model, BenchmarkTextKeepsTheContract) {
   EXPECT_EQ(seg.segment(text), first);
   segmenter fresh;
   EXPECT_EQ(fresh.segment(text), first);
+}
+
+// segment_words on a large real text: the tokens of segment that are words, and no others.
+TEST(builtin_model, BenchmarkTextWordsAreTheWordTokens) {
+  const std::string text = read_file(CIPIN_BENCH_TEXT);
+  if (text.empty()) GTEST_SKIP() << kNoBenchText;
+  segmenter seg;
+  std::vector<std::string_view> expected;
+  for (std::string_view token : seg.segment(text)) {
+    if (!is_one_code_point(token)) expected.push_back(token);
+  }
+  std::vector<std::string_view> words;
+  seg.segment_words(text, [&](std::string_view word) { words.push_back(word); });
+  EXPECT_TRUE(words == expected) << words.size() << " words, " << expected.size() << " expected";
 }
 
 // Where the tokens of the benchmark text end, folded into one number: a change of the segmenter
