@@ -307,6 +307,13 @@ TEST(long_inputs, BadInputAndLowMemoryEndWithOneLine) {
       {"/bin/sh", "-c", "ulimit -v 150000 && exec " + kCli + " " + dir.file("block.txt")});
   EXPECT_EQ(low.status, 1);
   EXPECT_EQ(low.err, "cipin-cli: out of memory while counting " + dir.file("block.txt") + "\n");
+
+  // More threads than the address space has stacks for: it counts on the threads it gets.
+  write_file(dir.file("small.txt"), "北京北京");
+  process_result many = run_process(
+      {"/bin/sh", "-c", "ulimit -v 1000000 && exec " + kCli + " -j 1024 " + dir.file("small.txt")});
+  EXPECT_EQ(many.status, 0) << many.err;
+  EXPECT_EQ(many.out, "[('北京', 2)]\n['北京']\n['2']\n");
 }
 
 }  // namespace

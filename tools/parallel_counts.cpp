@@ -1,22 +1,36 @@
 #include "tools/parallel_counts.h"
 
+#include <system_error>
+
 namespace cipin {
 
 parallel_counts::parallel_counts(unsigned threads) {
   if (threads <= 1) return;
-  // Two pieces more than threads: while the threads count, the caller reads the next piece and
-  // adds the oldest one to its total, and no thread waits for either.
-  jobs_ = std::vector<job>(threads + 2);
   threads_.reserve(threads);
-  for (unsigned t = 0; t < threads; ++t) threads_.emplace_back([this] { count_jobs(); });
+  try {
+    for (unsigned t = 0; t < threads; ++t) threads_.emplace_back([this] { count_jobs(); });
+  } catch (const std::system_error&) {
+    // The system will not start them all (a limit on processes, or on address space, where each
+    // thread reserves its stack). Whatever stopped the last one would leave too little for the
+    // pieces, so the threads started go again and the caller's thread counts every piece.
+    stop_threads();
+    return;
+  }
+  // Two pieces more than threads: while the threads count, the caller reads the next piece and
+  // adds the oldest one to its total, and no thread waits for either. No thread looks at a job
+  // before add has queued one.
+  jobs_ = std::vector<job>(threads + 2);
 }
 
-parallel_counts::~parallel_counts() {
+parallel_counts::~parallel_counts() { stop_threads(); }
+
+void parallel_counts::stop_threads() {
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   work_ready_.notify_all();
+  threads_.clear();  // joins them
 }
 
 void parallel_counts::count_jobs() {

@@ -18,8 +18,9 @@ namespace cipin {
 class parallel_counts {
  public:
   // `threads` (at least 1) counting threads, started here and kept until destruction, each
-  // piece counted into word_counts that are reused from piece to piece. With one thread the
-  // pieces are counted on the caller's thread, straight into the total.
+  // piece counted into word_counts that are reused from piece to piece. With one thread, or
+  // when the system will not start them all, the pieces are counted on the caller's thread,
+  // straight into the total.
   explicit parallel_counts(unsigned threads);
   ~parallel_counts();
   parallel_counts(const parallel_counts&) = delete;
@@ -54,6 +55,7 @@ class parallel_counts {
   };
 
   void count_jobs();
+  void stop_threads();
   job& at(std::uint64_t n) { return jobs_[n % jobs_.size()]; }
   // merge_oldest: waits for the oldest piece not yet in a total and adds its counts to `total`.
   void merge_oldest(word_counts& total);
@@ -66,7 +68,7 @@ class parallel_counts {
   std::mutex mutex_;
   std::condition_variable work_ready_;
   std::condition_variable job_done_;
-  std::vector<std::jthread> threads_;  // last, so that they are joined before the rest goes
+  std::vector<std::jthread> threads_;
 };
 
 }  // namespace cipin
