@@ -173,7 +173,9 @@ TEST(segmenter, SegmentWordsGivesTheWordsOfSegment) {
   const fixture_model letters("甲乙 10\n", kBeginStart, kPlainTrans, kLetterEmissions);
   const std::pair<const fixture_model*, std::string_view> cases[] = {
       {&spelled, "甲乙 甲乙\r\n\t，。!!\u3000😀x"},
-      {&spelled, "\xff甲乙\xc0\x80a\xe4\xb8"},
+      {&spelled,
+       "\xff甲乙\xc0\x80"
+       "ab\xe4\xb8"},
       {&spelled, "丙丁，戊丙丁甲乙"},
       {&letters, "一二三四五六"},
       {&letters, "一二三x四五六 a.b 3.5%，C++ ab12 戊"},
