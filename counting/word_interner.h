@@ -53,9 +53,7 @@ class word_interner {
     return static_cast<std::size_t>(hash >> 20) & (slots_.size() - 1);
   }
   id find_or_add(std::string_view word, const probe& p);
-  std::size_t home_of(const slot& s) const {
-    return slot_of(hash_bytes(word(s.id_plus_one - 1), s.head));
-  }
+  std::size_t home_of(const slot& s) const;
   void erase(std::size_t slot_index) noexcept;
   void grow();
   void reserve_for(std::size_t more);
