@@ -31,21 +31,25 @@ void startup_to_first_frame(benchmark::State& state) {
 }
 BENCHMARK(startup_to_first_frame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// A press over the whole benchmark text pasted in the box (read the box, count, show), against
-// segmenting the same text.
+// A press over the benchmark text pasted in the box `state.range(0)` times over (read the box,
+// count, show), against segmenting the same text: once (5.9 MB), and 9 times (53 MB, a paste
+// larger than any article).
 void press_end_to_end(benchmark::State& state) {
+  std::string text;
+  for (std::int64_t i = 0; i < state.range(0); ++i) text += bench_text();
   std::FILE* null = std::fopen("/dev/null", "w");
   gui::main_window window(null);
-  window.text_box()->setPlainText(QString::fromStdString(bench_text()));
+  window.text_box()->setPlainText(QString::fromStdString(text));
   segmenter seg;
   std::size_t tokens = 0;
   time_against_segmentation(
-      state, [&] { seg.segment(bench_text(), [&](std::string_view) { ++tokens; }); },
+      state, [&] { seg.segment(text, [&](std::string_view) { ++tokens; }); },
       [&] { window.cipin(); });
   benchmark::DoNotOptimize(tokens);
   std::fclose(null);
 }
-BENCHMARK(press_end_to_end)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(press_end_to_end)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(press_end_to_end)->Arg(9)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace cipin::bench
