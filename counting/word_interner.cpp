@@ -35,9 +35,9 @@ std::uint64_t load_head(std::string_view s) {
 }  // namespace
 
 // Words are a few characters long, so a multiply-mix over 8-byte chunks hashes them in a handful
-// of instructions. This and find_or_add are inlined into intern_all's loops; with the loads above,
-// interning the benchmark text's words takes a sixth fewer instructions and a fifth fewer
-// mispredicted branches than with calls and a byte loop.
+// of instructions. It is inlined where a word is prepared, and find_or_add into intern_all's loop:
+// with the loads above, interning the benchmark text's words takes a sixth fewer instructions and
+// a fifth fewer mispredicted branches than with calls and a byte loop.
 [[gnu::always_inline]] inline std::uint64_t word_interner::hash_bytes(std::string_view s,
                                                                       std::uint64_t head) {
   constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
