@@ -5,39 +5,22 @@
 namespace cipin {
 
 void word_counts::add_words(std::string_view text) {
-  // Interned in batches, as in word_tally: the table slots of many words are fetched together,
-  // and a batch is small enough to stay in the nearest caches.
-  constexpr std::size_t kBatch = 1 << 10;
-  pending_.clear();
-  segmenter_.segment_words(text, [this](std::string_view token) {
-    pending_.push_back(token);
-    if (pending_.size() == kBatch) flush_pending();
-  });
-  flush_pending();
-}
-
-void word_counts::flush_pending() {
-  pending_ids_.resize(pending_.size());
-  interned_.intern_all(pending_, pending_ids_);
-  counts_.resize(interned_.size(), 0);
-  for (word_interner::id w : pending_ids_) ++counts_[w];
-  words_ += pending_ids_.size();
-  pending_.clear();
+  batches_.intern_words(segmenter_, interned_, text,
+                        [this](std::span<const word_interner::id> ids) {
+                          counts_.resize(interned_.size(), 0);
+                          for (word_interner::id w : ids) ++counts_[w];
+                          words_ += ids.size();
+                        });
 }
 
 void word_counts::merge(const word_counts& later) {
-  pending_.clear();
-  for (word_interner::id w = 0; w < later.interned_.size(); ++w) {
-    pending_.push_back(later.interned_.word(w));
-  }
-  pending_ids_.resize(pending_.size());
-  interned_.intern_all(pending_, pending_ids_);
+  std::vector<std::string_view> words(later.interned_.size());
+  for (word_interner::id w = 0; w < words.size(); ++w) words[w] = later.interned_.word(w);
+  std::vector<word_interner::id> ids(words.size());
+  interned_.intern_all(words, ids);
   counts_.resize(interned_.size(), 0);
-  for (word_interner::id w = 0; w < later.interned_.size(); ++w) {
-    counts_[pending_ids_[w]] += later.counts_[w];
-  }
+  for (word_interner::id w = 0; w < ids.size(); ++w) counts_[ids[w]] += later.counts_[w];
   words_ += later.words_;
-  pending_.clear();
 }
 
 ranking word_counts::rank(std::size_t top, const std::unordered_set<std::string>& left_out) const {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "counting/segmenter.h"
+#include "counting/word_batches.h"
 #include "counting/word_interner.h"
 #include "counting/word_tally.h"
 
@@ -44,14 +45,11 @@ class word_counts {
   std::uint64_t words() const { return words_; }
 
  private:
-  void flush_pending();
-
   segmenter segmenter_;
   word_interner interned_;
+  word_batches batches_;
   std::vector<std::uint64_t> counts_;  // by id
   std::uint64_t words_ = 0;
-  std::vector<std::string_view> pending_;  // words of the current text not yet interned
-  std::vector<word_interner::id> pending_ids_;
 };
 
 }  // namespace cipin

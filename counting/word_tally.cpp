@@ -5,18 +5,11 @@
 namespace cipin {
 
 void word_tally::add_words(std::string_view text) {
-  // Words are interned in batches: the interner then fetches the table slots of many words
-  // together. A batch of 1024 views (16 KiB) stays in the nearest caches; batches of 65536 (1 MiB)
-  // pushed the segmenter's model out of the core's cache and cost a press 5 % more.
-  constexpr std::size_t kBatch = 1 << 10;
   const checkpoint before = save();
-  pending_.clear();
   try {
-    segmenter_.segment_words(text, [this](std::string_view token) {
-      pending_.push_back(token);
-      if (pending_.size() == kBatch) flush_pending();
-    });
-    flush_pending();
+    batches_.intern_words(
+        segmenter_, interned_, text,
+        [this](std::span<const word_interner::id> ids) { word_ids_.append(ids); });
   } catch (...) {
     roll_back(before);
     throw;
@@ -26,14 +19,6 @@ void word_tally::add_words(std::string_view text) {
 void word_tally::roll_back(checkpoint point) noexcept {
   word_ids_.truncate(point.words);
   interned_.truncate(point.distinct_words);
-  pending_.clear();
-}
-
-void word_tally::flush_pending() {
-  pending_ids_.resize(pending_.size());
-  interned_.intern_all(pending_, pending_ids_);
-  word_ids_.append(pending_ids_);
-  pending_.clear();
 }
 
 ranking word_tally::rank_top_10() const {

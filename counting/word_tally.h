@@ -13,6 +13,7 @@
 
 #include "counting/id_sequence.h"
 #include "counting/segmenter.h"
+#include "counting/word_batches.h"
 #include "counting/word_interner.h"
 
 namespace cipin {
@@ -65,10 +66,7 @@ class word_tally {
  private:
   segmenter segmenter_;
   word_interner interned_;
-  void flush_pending();
-
-  std::vector<std::string_view> pending_;  // words of the current text not yet interned
-  std::vector<word_interner::id> pending_ids_;
+  word_batches batches_;
   id_sequence word_ids_;  // every word added, in order, by id
 };
 
