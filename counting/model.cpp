@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace cipin {
 
@@ -41,6 +42,7 @@ std::optional<model> model::view(std::span<const std::byte> bytes) {
   m.bmp_symbols_ = reinterpret_cast<const std::uint16_t*>(base + h->bmp_symbols_offset);
   m.astral_ = reinterpret_cast<const fmt::astral_symbol*>(base + h->astral_offset);
   m.emit_ = reinterpret_cast<const double*>(base + h->emit_offset);
+  m.dead_ = h->unit_count - 1;
   return m;
 }
 
@@ -52,6 +54,13 @@ std::string_view model::verify() const {
       return "a unit's children would lie past the last unit";
     }
     if (fmt::weight_index_of(u) >= h.weight_count) return "a unit's weight is past the weights";
+    if (fmt::check_of(u) == dead_) return "the dead node has a child";
+  }
+  if (fmt::check_of(units_[dead_]) != fmt::kNoParent || fmt::weight_index_of(units_[dead_]) != 0) {
+    return "the dead node is in the trie";
+  }
+  if (weights_[0] != -std::numeric_limits<double>::infinity()) {
+    return "the weight of no word is not -infinity";
   }
   for (std::uint32_t w = 1; w < h.weight_count; ++w) {
     if (!std::isfinite(weights_[w]) || weights_[w] > 0) {

@@ -29,9 +29,10 @@ class model {
   // not come from this project's model compiler must pass verify() before any other call.
   static std::optional<model> view(std::span<const std::byte> bytes);
 
-  // verify: "" when every section is sound, so that no call on this model reads outside it (every
-  // unit's children and weight, every symbol in range, the characters above the BMP in order,
-  // every word weight a finite log-probability); else what is wrong first. O(size of the model).
+  // verify: "" when every section is sound, so that no call on this model reads outside it or
+  // walks wrong (every unit's children and weight, the dead node free and childless, every symbol
+  // in range, the characters above the BMP in order, every word weight a finite log-probability
+  // and -infinity for no word); else what is wrong first. O(size of the model).
   // The model compiler checks what it writes with it; the built-in model is not checked again.
   std::string_view verify() const;
 
@@ -52,6 +53,23 @@ class model {
     const std::uint32_t t = model_format::base_of(units_[node]) + symbol;
     return model_format::check_of(units_[t]) == node ? t : kNoNode;
   }
+
+  // step: child(node, symbol), or dead() when there is none, without a branch. `node` may be
+  // dead(), which has no children: a walk that has left the trie stays dead. `symbol` as in
+  // child(). O(1).
+  node_id step(node_id node, std::uint32_t symbol) const {
+    const std::uint32_t t = model_format::base_of(units_[node]) + symbol;
+    return model_format::check_of(units_[t]) == node ? t : dead_;
+  }
+  node_id dead() const { return dead_; }
+
+  // word_weight: weight(node) when is_word(node), else -infinity (dead() included).
+  double word_weight(node_id node) const {
+    return weights_[model_format::weight_index_of(units_[node])];
+  }
+
+  // ascii_alnum_words: whether some dictionary word is spelt by ASCII letters and digits alone.
+  bool ascii_alnum_words() const { return header_->ascii_alnum_words != 0; }
 
   // is_word: whether the path to `node` spells a dictionary word with a figure above 0.
   bool is_word(node_id node) const { return model_format::weight_index_of(units_[node]) != 0; }
@@ -88,6 +106,7 @@ class model {
   const std::uint16_t* bmp_symbols_ = nullptr;
   const model_format::astral_symbol* astral_ = nullptr;
   const double* emit_ = nullptr;
+  node_id dead_ = 0;  // the last unit
 };
 
 }  // namespace cipin

@@ -10,7 +10,7 @@
 namespace cipin::model_format {
 
 inline constexpr char kMagic[8] = {'c', 'i', 'p', 'i', 'n', 'm', 'd', 'l'};
-inline constexpr std::uint32_t kVersion = 3;
+inline constexpr std::uint32_t kVersion = 4;
 
 // The HMM labels only this range, so its emissions are a dense table indexed by code point.
 inline constexpr char32_t kHanFirst = 0x4E00;
@@ -28,10 +28,12 @@ inline constexpr double kNotAWord = std::numeric_limits<double>::infinity();
 // Unit of the double-array trie, packed into 64 bits so that twice as many fit a cache line:
 // base (bits 0-20), check (bits 21-41) and weight index (bits 42-63). Node s has the child for
 // symbol c at t = base(s) + c when check(t) == s. Symbols start at 1; the root is unit 0. A word
-// node's weight is weights[weight index]; index 0 means "not a word". Dictionaries have few
-// distinct figures (about 5,000), so the weight table stays small and cached. The array is
-// padded so that base + symbol_count is always a valid index, which lets the walk skip a
-// bounds check.
+// node's weight is weights[weight index]; index 0 means "not a word", and weights[0] is -infinity
+// so that a walk can add a node's weight without asking first. Dictionaries have few distinct
+// figures (about 5,000), so the weight table stays small and cached. The array is padded so that
+// base + symbol_count is always a valid index, which lets the walk skip a bounds check. The last
+// unit is free and no unit's check names it: it is the dead node, where a walk without branches
+// goes when a child is missing and then stays.
 using unit = std::uint64_t;
 inline constexpr unsigned kIndexBits = 21;
 inline constexpr std::uint64_t kIndexMask = (std::uint64_t{1} << kIndexBits) - 1;
@@ -74,7 +76,11 @@ struct header {
   std::uint32_t astral_count;
   std::uint32_t weight_count;     // entries of the weight table, the unused index 0 included
   std::uint32_t max_word_length;  // characters of the longest key, 1..kMaxWordLength
-  double log_total;               // ln(T), T the sum of the figures of every dictionary line
+  // 1 when some word with a figure above 0 is spelt by ASCII letters and digits alone, else 0;
+  // when 0, a block of those characters holds no word and is one token.
+  std::uint32_t ascii_alnum_words;
+  std::uint32_t unused;  // 0; keeps log_total aligned
+  double log_total;      // ln(T), T the sum of the figures of every dictionary line
   double start[kStates];
   double trans[kStates][kStates];  // kMissingLogProb where the table has no entry
   // Byte offsets from the start of the model; each is a multiple of 16.

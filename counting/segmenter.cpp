@@ -28,6 +28,13 @@ UChar32 code_point_at(std::string_view text, std::size_t at) {
   return c;
 }
 
+// pick: `yes ? a : b` without a branch, for a choice the branch predictor cannot guess.
+double pick(bool yes, double a, double b) {
+  const std::uint64_t mask = -std::uint64_t{yes};
+  return std::bit_cast<double>((std::bit_cast<std::uint64_t>(a) & mask) |
+                               (std::bit_cast<std::uint64_t>(b) & ~mask));
+}
+
 }  // namespace
 
 segmenter::segmenter(const model& m) : model_(&m), ascii_(ascii_class_bits()) {}
@@ -55,7 +62,20 @@ void segmenter::run(std::string_view text, token_sink sink) {
   const std::size_t size = text.size();
   std::size_t block_start = 0;
   symbols_.clear();
+  const bool alnum_blocks_are_tokens = !model_->ascii_alnum_words();
   for (std::size_t pos = 0; pos < size;) {
+    // A block of ASCII letters and digits alone holds no dictionary word, so every step of its
+    // route is one character, and those steps make one letter-and-digit run: the block is one
+    // token. Most blocks of an English text are such; they skip the route and its scratch.
+    if (alnum_blocks_are_tokens && symbols_.empty() && is_ascii_alnum(bytes[pos])) {
+      std::size_t end = pos + 1;
+      while (end < size && is_ascii_alnum(bytes[end])) ++end;
+      if (!block_at(text, end)) {
+        if (!words_only_ || end - pos > 1) sink(text.substr(pos, end - pos));
+        pos = end;
+        continue;
+      }
+    }
     // A window of at most four bytes (the longest sequence) keeps ICU's int32 indexes in range
     // for texts of any size.
     UChar32 c;
@@ -81,39 +101,62 @@ void segmenter::run(std::string_view text, token_sink sink) {
   }
 }
 
+bool segmenter::block_at(std::string_view text, std::size_t at) const {
+  if (at >= text.size()) return false;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data()) + at;
+  UChar32 c;
+  std::int32_t length = 0;
+  U8_NEXT(bytes, length, static_cast<std::int32_t>(std::min<std::size_t>(text.size() - at, 4)), c);
+  return is_block(c);
+}
+
 void segmenter::cut_block(std::string_view block, token_sink sink) {
   const std::size_t n = symbols_.size();
   const model& m = *model_;
   const std::size_t longest = m.max_word_length();
   const std::size_t ring_mask = std::bit_ceil(longest + 1) - 1;
   best_.resize(ring_mask + 1);
-  steps_.resize(n);
+  if (steps_.size() < n) steps_.resize(n);
 
   // Best route from each character to the block's end, right to left, so each start needs
   // only one walk of the trie.
   best_[n & ring_mask] = 0;
+  symbols_.push_back(0);  // no word goes on past the block
+  constexpr double kNoRoute = -std::numeric_limits<double>::infinity();
+  const model::node_id dead = m.dead();
   for (std::size_t i = n; i-- > 0;) {
-    double best = -std::numeric_limits<double>::infinity();
-    std::size_t step = 1;
-    bool found = false;
-    model::node_id node = model::kRoot;
-    const std::size_t limit = std::min(n, i + longest);
-    for (std::size_t j = i; j < limit && symbols_[j] != 0; ++j) {
-      node = m.child(node, symbols_[j]);
-      if (node == model::kNoNode) break;
-      if (m.is_word(node)) {
-        double candidate = m.weight(node) + best_[(j + 1) & ring_mask];
-        if (candidate >= best) {  // the later, longer word wins an exact tie
-          best = candidate;
-          step = j + 1 - i;
-          found = true;
+    // Nearly every walk ends within two characters, at a point the branch predictor cannot
+    // guess, so the first two steps are taken without branches.
+    const model::node_id first = m.step(model::kRoot, symbols_[i]);
+    const model::node_id second = m.step(first, symbols_[i + 1]);
+    double best = m.word_weight(first) + best_[(i + 1) & ring_mask];
+    const double two = m.word_weight(second) + best_[(i + 2) & ring_mask];
+    // The later, longer word wins an exact tie.
+    std::size_t step = 1 + std::size_t{two >= best};
+    best = std::max(best, two);
+    if (second != dead) {
+      model::node_id node = second;
+      const std::size_t limit = std::min(n, i + longest);
+      for (std::size_t j = i + 2; j < limit; ++j) {
+        node = m.child(node, symbols_[j]);
+        if (node == model::kNoNode) break;
+        if (m.is_word(node)) {
+          double candidate = m.weight(node) + best_[(j + 1) & ring_mask];
+          if (candidate >= best) {
+            best = candidate;
+            step = j + 1 - i;
+          }
         }
       }
     }
-    if (!found) best = m.unknown_weight() + best_[(i + 1) & ring_mask];
+    const double unknown = m.unknown_weight() + best_[(i + 1) & ring_mask];
+    const bool no_word = best == kNoRoute;
+    step = no_word ? 1 : step;
+    best = pick(no_word, unknown, best);
     best_[i & ring_mask] = best;
     steps_[i] = static_cast<std::uint8_t>(step);
   }
+  symbols_.resize(n);
 
   // Walk the route left to right, keeping the byte offset of character i in `at`.
   std::size_t at = 0;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "counting/model.h"
@@ -39,6 +40,45 @@ TEST(model_builder, RepeatedWordKeepsItsLastFigureWhileTheTotalCountsEveryLine) 
   EXPECT_EQ(m->emissions(U'一')[model_format::kS], -1.0);
   EXPECT_EQ(m->emissions(U'一')[model_format::kB], -3.14e100);
   EXPECT_EQ(m->emissions(U'丙')[model_format::kS], -3.14e100);
+}
+
+// A walk without branches goes to the dead node when a child is missing, stays there, and reads
+// -infinity as its weight.
+TEST(model_builder, AWalkThatLeavesTheTrieStaysDead) {
+  compiled_model compiled = compile_dict("甲乙 3\n丙 2\n");
+  ASSERT_EQ(compiled.error, "");
+  std::optional<model> m = model::view(compiled.bytes);
+  ASSERT_TRUE(m);
+  const std::uint32_t jia = m->symbol(U'甲'), yi = m->symbol(U'乙'), bing = m->symbol(U'丙');
+  const model::node_id first = m->step(model::kRoot, jia);
+  EXPECT_EQ(first, m->child(model::kRoot, jia));
+  EXPECT_EQ(m->word_weight(first), -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(m->word_weight(m->step(first, yi)), std::log(3.0) - std::log(5.0));
+  for (std::uint32_t symbol : {0u, jia, yi, bing}) {
+    EXPECT_EQ(m->step(m->step(first, bing), symbol), m->dead());
+    EXPECT_EQ(m->step(m->step(model::kRoot, yi), symbol), m->dead());
+  }
+  EXPECT_EQ(m->word_weight(m->dead()), -std::numeric_limits<double>::infinity());
+}
+
+struct ascii_case {
+  const char* dict;
+  bool ascii_alnum_words;
+};
+
+// A block of ASCII letters and digits is one token only when no word is spelt by them alone.
+TEST(model_builder, NotesWhetherAWordIsSpeltByAsciiLettersAndDigits) {
+  const ascii_case cases[] = {
+      {"abc 3\n甲乙 3\n", true},  {"a1 3\n", true},        {"Z9 1\n", true},
+      {"C++ 3\nAT&T 2\n", false}, {"ab 0\n甲 1\n", false}, {"甲乙 3\nＡＢ 3\n", false},
+      {"a甲 3\n", false},
+  };
+  for (const ascii_case& c : cases) {
+    SCOPED_TRACE(c.dict);
+    compiled_model compiled = compile_dict(c.dict);
+    ASSERT_EQ(compiled.error, "");
+    EXPECT_EQ(model::view(compiled.bytes)->ascii_alnum_words(), c.ascii_alnum_words);
+  }
 }
 
 struct bad_source {
@@ -156,6 +196,30 @@ TEST(model, VerifyFindsEachCorruptSection) {
          reinterpret_cast<double*>(at(b, header(b)->weights_offset))[1] = std::nan("");
        },
        "a word's weight is not a finite logarithm of a probability"},
+      {"a weight for no word",
+       [&](auto& b) { reinterpret_cast<double*>(at(b, header(b)->weights_offset))[0] = 0; },
+       "the weight of no word is not -infinity"},
+      {"the dead node with a parent",
+       [&](auto& b) {
+         auto* units = reinterpret_cast<fmt::unit*>(at(b, header(b)->units_offset));
+         fmt::unit& dead = units[header(b)->unit_count - 1];
+         dead = fmt::make_unit(fmt::base_of(dead), 0, 0);
+       },
+       "the dead node is in the trie"},
+      {"the dead node a word",
+       [&](auto& b) {
+         auto* units = reinterpret_cast<fmt::unit*>(at(b, header(b)->units_offset));
+         fmt::unit& dead = units[header(b)->unit_count - 1];
+         dead = fmt::make_unit(fmt::base_of(dead), fmt::check_of(dead), 1);
+       },
+       "the dead node is in the trie"},
+      {"a child of the dead node",
+       [&](auto& b) {
+         auto* units = reinterpret_cast<fmt::unit*>(at(b, header(b)->units_offset));
+         units[1] = fmt::make_unit(fmt::base_of(units[1]), header(b)->unit_count - 1,
+                                   fmt::weight_index_of(units[1]));
+       },
+       "the dead node has a child"},
       {"a BMP symbol past the symbols",
        [&](auto& b) {
          reinterpret_cast<std::uint16_t*>(at(b, header(b)->bmp_symbols_offset))[0x7532] =

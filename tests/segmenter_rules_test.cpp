@@ -68,6 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "C++ 5\nAT&T 5\n甲乙 10\n",
                    "C++和AT&T",
                    {"C++", "和", "AT&T"}},
+        // Letters that spell a word are cut by the route like any other block characters.
+        route_case{"ascii_letters_that_spell_a_word",
+                   "ab 10\n甲乙 10\n",
+                   "xaby abc",
+                   {"x", "ab", "y", " ", "ab", "c"}},
         route_case{"the_longest_word_is_one_step",
                    kLongestWordDict.c_str(),
                    kLongestWordText.c_str(),
@@ -104,7 +109,14 @@ INSTANTIATE_TEST_SUITE_P(
                       piece_case{"３．１４", {"３", "．", "１４"}}, piece_case{"café", {"café"}},
                       piece_case{"cafe\u0301s", {"cafe\u0301s"}},
                       piece_case{"カタカナ", {"カタカナ"}}, piece_case{"㐀㐁", {"㐀㐁"}},
-                      piece_case{"a𠀀b", {"a𠀀b"}}, piece_case{"٣.٥%", {"٣.٥%"}}),
+                      piece_case{"a𠀀b", {"a𠀀b"}}, piece_case{"٣.٥%", {"٣.٥%"}},
+                      // Blocks of ASCII letters and digits alone, and runs that a block goes
+                      // on past.
+                      piece_case{"ab12 x9", {"ab12", " ", "x9"}}, piece_case{"x", {"x"}},
+                      piece_case{"abc甲乙", {"abc", "甲乙"}}, piece_case{"abé", {"abé"}},
+                      piece_case{"ab.cd", {"ab", ".", "cd"}}, piece_case{"ab+", {"ab", "+"}},
+                      piece_case{"ab C++", {"ab", " ", "C++"}},
+                      piece_case{"ab\xff", {"ab", "\xff"}}),
     [](const auto& info) { return "text_" + std::to_string(info.index); });
 
 TEST(segmenter, EveryCharacterOutsideABlockIsItsOwnToken) {

@@ -25,7 +25,7 @@ class builder {
             needed, static_cast<std::size_t>(units_[s].base) + symbol_count_ + 1);
       }
     }
-    grow(needed);
+    grow(needed + 1);  // the last unit stays free: the dead node
     return std::move(units_);
   }
 

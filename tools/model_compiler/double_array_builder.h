@@ -23,7 +23,8 @@ struct trie_unit {
 
 // build_double_array: the units of a trie holding `keys`, which must be sorted by symbols and
 // free of duplicates. Children of a node are placed right after it is, so a walk stays near its
-// start. The result is padded so that base + symbol_count of every node is a valid index.
+// start. The result is padded so that base + symbol_count of every node is a valid index, and
+// its last unit is free.
 // Cost: about linear in the total key length for natural-language dictionaries.
 std::vector<trie_unit> build_double_array(const std::vector<trie_key>& keys,
                                           std::uint32_t symbol_count);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 
 #include "counting/model.h"
@@ -73,6 +74,10 @@ std::string read_dictionary(const model_source& src, dictionary& dict) {
   }
   if (dict.total == 0) return located(src.name, line_no, "the figures sum to 0");
   return {};
+}
+
+bool is_ascii_alnum(char32_t c) {
+  return (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z');
 }
 
 int state_of(const std::u32string& key) {
@@ -217,7 +222,8 @@ std::vector<trie_key> make_keys(const dictionary& dict, const symbol_table& symb
 // The trie packed into units, each distinct weight given one entry of the weight table.
 struct packed_trie {
   std::vector<fmt::unit> units;
-  std::vector<double> weights{0.0};  // index 0: not a word
+  // index 0: not a word
+  std::vector<double> weights{-std::numeric_limits<double>::infinity()};
 };
 
 std::string pack_trie(const std::vector<trie_unit>& trie, std::string_view name,
@@ -287,8 +293,10 @@ compiled_model compile_model(const model_sources& sources) {
   if (out.error = read_tables(sources, hmm); !out.error.empty()) return out;
 
   std::size_t max_word_length = 0;
+  bool ascii_alnum_words = false;
   for (const auto& [word, figure] : dict.figures) {
     max_word_length = std::max(max_word_length, word.size());
+    ascii_alnum_words |= figure > 0 && std::all_of(word.begin(), word.end(), is_ascii_alnum);
   }
   if (max_word_length > fmt::kMaxWordLength) {
     out.error = std::string(dict_name) + ": a word is longer than " +
@@ -305,6 +313,7 @@ compiled_model compile_model(const model_sources& sources) {
 
   fmt::header h{};
   h.max_word_length = static_cast<std::uint32_t>(max_word_length);
+  h.ascii_alnum_words = ascii_alnum_words ? 1 : 0;
   h.log_total = log_total;
   std::copy(std::begin(hmm.start), std::end(hmm.start), h.start);
   std::memcpy(h.trans, hmm.trans, sizeof h.trans);
