@@ -5,6 +5,10 @@
 #include <bit>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "counting/char_class.h"
 #include "counting/hmm.h"
 #include "counting/word_rule.h"
@@ -26,6 +30,30 @@ UChar32 code_point_at(std::string_view text, std::size_t at) {
   UChar32 c;
   U8_NEXT_UNSAFE(text.data(), at, c);
   return c;
+}
+
+// alnum_run_end: the end of the run of ASCII letters and digits in `bytes` from `at`. Sixteen
+// bytes a step where they are there: the runs are words of English text, whose lengths the
+// branch predictor cannot guess byte by byte.
+std::size_t alnum_run_end(const std::uint8_t* bytes, std::size_t at, std::size_t size) {
+#if defined(__SSE2__)
+  for (; at + 16 <= size; at += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    // Signed compares: bytes from 0x80 are negative and fall outside both ranges.
+    const __m128i folded = _mm_or_si128(v, _mm_set1_epi8(0x20));
+    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(folded, _mm_set1_epi8('a' - 1)),
+                                         _mm_cmplt_epi8(folded, _mm_set1_epi8('z' + 1)));
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)),
+                                        _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+    const auto others = static_cast<std::uint32_t>(~_mm_movemask_epi8(_mm_or_si128(letter, digit)));
+    if ((others & 0xFFFF) != 0) return at + static_cast<std::size_t>(std::countr_zero(others));
+  }
+#endif
+  auto alnum = [](std::uint8_t b) {
+    return (b >= '0' && b <= '9') || ((b | 0x20) >= 'a' && (b | 0x20) <= 'z');
+  };
+  while (at < size && alnum(bytes[at])) ++at;
+  return at;
 }
 
 // pick: `yes ? a : b` without a branch, for a choice the branch predictor cannot guess.
@@ -66,10 +94,10 @@ void segmenter::run(std::string_view text, token_sink sink) {
   for (std::size_t pos = 0; pos < size;) {
     // A block of ASCII letters and digits alone holds no dictionary word, so every step of its
     // route is one character, and those steps make one letter-and-digit run: the block is one
-    // token. Most blocks of an English text are such; they skip the route and its scratch.
+    // token. Most blocks of an English text are such; they skip the route and its scratch. A
+    // block that goes on past the run takes the route from its start.
     if (alnum_blocks_are_tokens && symbols_.empty() && is_ascii_alnum(bytes[pos])) {
-      std::size_t end = pos + 1;
-      while (end < size && is_ascii_alnum(bytes[end])) ++end;
+      const std::size_t end = alnum_run_end(bytes, pos + 1, size);
       if (!block_at(text, end)) {
         if (!words_only_ || end - pos > 1) sink(text.substr(pos, end - pos));
         pos = end;

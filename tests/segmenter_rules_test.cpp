@@ -119,6 +119,26 @@ INSTANTIATE_TEST_SUITE_P(
                       piece_case{"ab\xff", {"ab", "\xff"}}),
     [](const auto& info) { return "text_" + std::to_string(info.index); });
 
+// Blocks of ASCII letters and digits alone skip the route when no word is spelt by them. The same
+// texts under a dictionary with such a word (one the texts never hold) take the route, and must
+// be cut alike: runs long and short, followed by every ASCII character and by others.
+TEST(segmenter, LetterAndDigitBlocksAreCutAsTheRouteCutsThem) {
+  const fixture_model skips("C++ 5\n甲乙 10\n", kSinglesStart, kPlainTrans, kNoEmissions);
+  const fixture_model routes("C++ 5\n甲乙 10\nzzz 1\n", kSinglesStart, kPlainTrans, kNoEmissions);
+  const std::string run = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::vector<std::string> followers = {"甲", "é", "\xff", "，", "\u3000", "𠀀", "ａ"};
+  for (int c = 1; c < 128; ++c) followers.emplace_back(1, static_cast<char>(c));
+  for (const std::string& after : followers) {
+    for (std::size_t length : {1, 2, 15, 16, 17, 40}) {
+      const std::string text =
+          run.substr(0, length) + after + run.substr(length) + after + "x" + after + "ab";
+      SCOPED_TRACE(text);
+      EXPECT_EQ(skips.cut(text), routes.cut(text));
+      EXPECT_EQ(skips.words(text), routes.words(text));
+    }
+  }
+}
+
 TEST(segmenter, EveryCharacterOutsideABlockIsItsOwnToken) {
   fixture_model m("甲乙 10\n", kSinglesStart, kPlainTrans, kNoEmissions);
   EXPECT_EQ(
