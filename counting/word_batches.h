@@ -26,7 +26,7 @@ class word_batches {
     words_.clear();
     auto flush = [&] {
       ids_.resize(words_.size());
-      interner.intern_all(words_, ids_);
+      interner.intern_all(words_, ids_, text);
       take(std::span<const word_interner::id>(ids_));
       words_.clear();
     };

@@ -32,6 +32,18 @@ std::uint64_t load_head(std::string_view s) {
   return n == 1 ? p[0] : 0;
 }
 
+// The first min(n, 8) of the n bytes at `p`, zero-padded. When 8 bytes from `p` lie before
+// `end` (null: unknown), one load and a mask read them without a branch on n.
+[[gnu::always_inline]] inline std::uint64_t load_chunk(const char* p, std::size_t n,
+                                                       const char* end) {
+  if (end != nullptr && end - p >= 8 && n != 0) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, p, 8);
+    return chunk & (~std::uint64_t{0} >> (64 - 8 * std::min<std::size_t>(n, 8)));
+  }
+  return load_head(std::string_view(p, n));
+}
+
 }  // namespace
 
 // Words are a few characters long, so a multiply-mix over 8-byte chunks hashes them in a handful
@@ -39,25 +51,27 @@ std::uint64_t load_head(std::string_view s) {
 // with the loads above, interning the benchmark text's words takes a sixth fewer instructions and
 // a fifth fewer mispredicted branches than with calls and a byte loop.
 [[gnu::always_inline]] inline std::uint64_t word_interner::hash_bytes(std::string_view s,
-                                                                      std::uint64_t head) {
+                                                                      std::uint64_t head,
+                                                                      const char* end) {
   constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
   std::uint64_t h = (s.size() * kMul) ^ head;
   h *= kMul;
   for (std::size_t i = 8; i < s.size(); i += 8) {
     h ^= h >> 29;
-    h = (h ^ load_head(s.substr(i))) * kMul;
+    h = (h ^ load_chunk(s.data() + i, s.size() - i, end)) * kMul;
   }
   h ^= h >> 32;
   return h * kMul;
 }
 
-word_interner::probe word_interner::prepare(std::string_view word) const {
-  const std::uint64_t head = load_head(word);
-  return {head, slot_of(hash_bytes(word, head))};
+[[gnu::always_inline]] inline word_interner::probe word_interner::prepare(std::string_view word,
+                                                                          const char* end) const {
+  const std::uint64_t head = load_chunk(word.data(), word.size(), end);
+  return {head, slot_of(hash_bytes(word, head, end))};
 }
 
 std::size_t word_interner::home_of(const slot& s) const {
-  return slot_of(hash_bytes(word(s.id_plus_one - 1), s.head));
+  return slot_of(hash_bytes(word(s.id_plus_one - 1), s.head, nullptr));
 }
 
 void word_interner::reserve_for(std::size_t more) {
@@ -84,14 +98,16 @@ void word_interner::reserve_for(std::size_t more) {
   }
 }
 
-void word_interner::intern_all(std::span<const std::string_view> words, std::span<id> ids) {
+void word_interner::intern_all(std::span<const std::string_view> words, std::span<id> ids,
+                               std::string_view within) {
+  const char* end = within.empty() ? nullptr : within.data() + within.size();
   constexpr std::size_t kBatch = 32;
   probe probes[kBatch];
   for (std::size_t first = 0; first < words.size(); first += kBatch) {
     const std::size_t n = std::min(kBatch, words.size() - first);
     reserve_for(n);  // no growth within the batch, so its probes stay valid
     for (std::size_t k = 0; k < n; ++k) {
-      probes[k] = prepare(words[first + k]);
+      probes[k] = prepare(words[first + k], end);
       __builtin_prefetch(&slots_[probes[k].start]);
     }
     for (std::size_t k = 0; k < n; ++k) ids[first + k] = find_or_add(words[first + k], probes[k]);
@@ -121,7 +137,7 @@ void word_interner::truncate(std::size_t size) noexcept {
   }
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t w = size; w < this->size(); ++w) {
-    std::size_t i = prepare(word(static_cast<id>(w))).start;
+    std::size_t i = prepare(word(static_cast<id>(w)), nullptr).start;
     while (slots_[i].id_plus_one != w + 1) i = (i + 1) & mask;
     erase(i);
   }

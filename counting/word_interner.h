@@ -17,10 +17,13 @@ class word_interner {
   // intern_all: writes the id of each of `words` to the same place of `ids` (at least as long).
   // A word already seen keeps its id; a new one gets the next id (size() before it). Words are
   // equal when their bytes are. The table slots of a batch of words are fetched from memory
-  // together. Amortised O(total length of the words).
+  // together. When every word is a view into `within`, the bytes after a word, up to the end of
+  // `within`, may be read (never used): that saves a branch on each word's length.
+  // Amortised O(total length of the words).
   // Throws std::bad_alloc when memory runs out, std::length_error past 2^32 - 2 distinct words;
   // the words interned before then stay (truncate removes them).
-  void intern_all(std::span<const std::string_view> words, std::span<id> ids);
+  void intern_all(std::span<const std::string_view> words, std::span<id> ids,
+                  std::string_view within = {});
 
   // truncate: forgets every word with an id of `size` or more (size <= size()), so the next new
   // word gets id `size` again. O(words forgotten).
@@ -47,8 +50,9 @@ class word_interner {
     std::uint64_t head;
     std::size_t start;
   };
-  static std::uint64_t hash_bytes(std::string_view s, std::uint64_t head);
-  probe prepare(std::string_view word) const;
+  // `end`: bytes up to it may be read past a word's end; null when none may.
+  static std::uint64_t hash_bytes(std::string_view s, std::uint64_t head, const char* end);
+  probe prepare(std::string_view word, const char* end) const;
   std::size_t slot_of(std::uint64_t hash) const {
     return static_cast<std::size_t>(hash >> 20) & (slots_.size() - 1);
   }

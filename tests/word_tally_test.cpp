@@ -6,12 +6,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "allocation_probe.h"
 #include "counting/id_sequence.h"
 #include "counting/word_counts.h"
+#include "counting/word_interner.h"
 #include "counting/word_tally.h"
 #include "printers.h"
 
@@ -116,6 +118,44 @@ TEST(word_counts, RanksAnyNumberOfWords) {
   EXPECT_EQ(all.back(), (ranking_entry{"w10", 1}));
   EXPECT_EQ(counts.words(), 15u);
   EXPECT_EQ(counts.distinct_words(), 12u);
+}
+
+// Words are views into one text, followed by other bytes each time they occur; the interner may
+// read past a word inside the text but must compare and hash the word's own bytes only. The text
+// is an allocation of its exact size, so a read past its end is one past the allocation (the
+// sanitizer build reports it).
+TEST(word_interner, AWordIsItsBytesWhateverFollowsIt) {
+  const std::string letters = "abcdefghijklmnopq甲乙丙丁";
+  std::string text;
+  std::vector<std::pair<std::size_t, std::size_t>> places;  // start and length of each word
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t length = 1; length <= letters.size(); ++length) {
+      places.emplace_back(text.size(), length);
+      text += letters.substr(0, length);
+      text += static_cast<char>('0' + (round * 7 + length) % 10);  // differs between rounds
+    }
+  }
+  places.emplace_back(text.size(), 3);
+  text += "abc";  // ends the text
+  const auto bytes = std::make_unique<char[]>(text.size());
+  std::memcpy(bytes.get(), text.data(), text.size());
+  const std::string_view within(bytes.get(), text.size());
+  std::vector<std::string_view> words;
+  for (auto [start, length] : places) words.push_back(within.substr(start, length));
+
+  std::vector<word_interner::id> ids(words.size()), apart(words.size());
+  word_interner interner, without_text;
+  interner.intern_all(words, ids, within);
+  without_text.intern_all(words, apart);
+  EXPECT_EQ(ids, apart);
+  const std::size_t per_round = letters.size();
+  ASSERT_EQ(interner.size(), per_round);
+  for (std::size_t i = 0; i < per_round; ++i) {
+    EXPECT_EQ(ids[i], i);
+    EXPECT_EQ(ids[per_round + i], i) << words[i];
+    EXPECT_EQ(interner.word(static_cast<word_interner::id>(i)), words[i]);
+  }
+  EXPECT_EQ(ids.back(), 2u);
 }
 
 TEST(word_tally, CountsItsWordsAndDistinctWords) {
