@@ -1,5 +1,6 @@
-// cipin-cli as a whole process: against segmentation on the benchmark text, and on 1 GB (the
-// benchmark text repeated) with one thread against two, with its peak memory.
+// cipin-cli as a whole process: against segmentation on the benchmark text, on 1 GB (the
+// benchmark text repeated) with one thread against two, with its peak memory, and on the
+// benchmark text cut into many small files against the one file.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -111,6 +113,47 @@ void cli_one_gigabyte_threads(benchmark::State& state) {
   state.counters["peak_mb_j2"] = peak_two;
 }
 BENCHMARK(cli_one_gigabyte_threads)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
+
+// The benchmark text in files of about 4 KB (whole lines), written once next to it: a corpus of
+// small files.
+const std::vector<std::string>& small_files() {
+  static const std::vector<std::string> paths = [] {
+    const std::string folder = std::string(CIPIN_BENCH_TEXT) + ".small";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    std::vector<std::string> written;
+    const std::string& text = bench_text();
+    for (std::size_t at = 0; at < text.size();) {
+      std::size_t end = text.find('\n', std::min(text.size(), at + 4000));
+      end = end == std::string::npos ? text.size() : end + 1;
+      written.push_back(folder + "/" + std::to_string(written.size()) + ".txt");
+      std::ofstream(written.back(), std::ios::binary)
+          .write(text.data() + at, static_cast<std::streamsize>(end - at));
+      at = end;
+    }
+    return written;
+  }();
+  return paths;
+}
+
+// The same text as many small files and as one, alternately, with one thread. "vs_one_file" is
+// the time for the small files over that for the one file: what each file costs beyond its text.
+void cli_small_files(benchmark::State& state) {
+  std::vector<std::string> args = {"-j1", "--top", "3"};
+  args.insert(args.end(), small_files().begin(), small_files().end());
+  double many = 0, one = 0;
+  for (auto _ : state) {
+    const run_result r1 = run_cli({"-j1", "--top", "3", CIPIN_BENCH_TEXT});
+    const run_result rn = run_cli(args);
+    if (!r1.ok || !rn.ok) return state.SkipWithError("cipin-cli failed");
+    one += r1.seconds;
+    many += rn.seconds;
+    state.SetIterationTime(rn.seconds);
+  }
+  state.counters["files"] = static_cast<double>(small_files().size());
+  state.counters["vs_one_file"] = many / one;
+}
+BENCHMARK(cli_small_files)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 }  // namespace cipin::bench

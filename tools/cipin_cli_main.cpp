@@ -80,16 +80,26 @@ class input {
   input(const input&) = delete;
   input& operator=(const input&) = delete;
   bool is_open() const { return file_ != nullptr; }
-  // Appends up to `n` bytes to `out`; false (reported) on a read error. At the end of the input
-  // it appends nothing.
+  // Appends up to `n` bytes to `out`, fewer only at the end of the input; false (reported) on a
+  // read error. At the end of the input it appends nothing.
   bool read_into(std::string& out, std::size_t n) {
-    const std::size_t old = out.size();
-    out.resize(old + n);
-    const std::size_t got = std::fread(out.data() + old, 1, n, file_);
-    out.resize(old + got);
-    if (std::ferror(file_)) {
-      complain(display_name(path_), std::strerror(errno));
-      return false;
+    // The room is reserved at once but filled a step at a time: resize() writes zeros over all it
+    // adds, and zeroing a whole chunk for every small file was half the time of counting a
+    // folder of them.
+    constexpr std::size_t kStep = std::size_t{64} << 10;
+    out.reserve(out.size() + n);
+    for (std::size_t left = n; left > 0;) {
+      const std::size_t old = out.size();
+      const std::size_t want = std::min(left, kStep);
+      out.resize(old + want);
+      const std::size_t got = std::fread(out.data() + old, 1, want, file_);
+      out.resize(old + got);
+      if (std::ferror(file_)) {
+        complain(display_name(path_), std::strerror(errno));
+        return false;
+      }
+      if (got < want) break;  // the end of the input
+      left -= got;
     }
     return true;
   }
