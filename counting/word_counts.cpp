@@ -24,22 +24,39 @@ void word_counts::merge(const word_counts& later) {
 }
 
 ranking word_counts::rank(std::size_t top, const std::unordered_set<std::string>& left_out) const {
-  std::vector<word_interner::id> order;
-  order.reserve(counts_.size());
-  for (word_interner::id w = 0; w < counts_.size(); ++w) {
-    if (left_out.empty() || !left_out.contains(std::string(interned_.word(w)))) order.push_back(w);
-  }
-  const std::size_t n = top == 0 ? order.size() : std::min(top, order.size());
   const auto before = [this](word_interner::id a, word_interner::id b) {
     return counts_[a] != counts_[b] ? counts_[a] > counts_[b] : a < b;
   };
-  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n), order.end(),
-                    before);
-  ranking result;
-  result.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    result.push_back({std::string(interned_.word(order[i])), counts_[order[i]]});
+  const auto kept_out = [&](word_interner::id w) {
+    return !left_out.empty() && left_out.contains(std::string(interned_.word(w)));
+  };
+  std::vector<word_interner::id> order;
+  if (top == 0 || top >= counts_.size()) {
+    order.reserve(counts_.size());
+    for (word_interner::id w = 0; w < counts_.size(); ++w) {
+      if (!kept_out(w)) order.push_back(w);
+    }
+    std::sort(order.begin(), order.end(), before);
+  } else {
+    // A heap of the best `top` so far, the worst of them on top. The rank is written after every
+    // file, so a word that cannot enter costs one comparison, not a place in a list of all words;
+    // ids ascend, so a word that only ties the worst never enters.
+    order.reserve(top + 1);
+    for (word_interner::id w = 0; w < counts_.size(); ++w) {
+      if (order.size() == top && !before(w, order.front())) continue;
+      if (kept_out(w)) continue;
+      order.push_back(w);
+      std::push_heap(order.begin(), order.end(), before);
+      if (order.size() > top) {
+        std::pop_heap(order.begin(), order.end(), before);
+        order.pop_back();
+      }
+    }
+    std::sort_heap(order.begin(), order.end(), before);
   }
+  ranking result;
+  result.reserve(order.size());
+  for (word_interner::id w : order) result.push_back({std::string(interned_.word(w)), counts_[w]});
   return result;
 }
 

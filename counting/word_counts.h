@@ -34,8 +34,9 @@ class word_counts {
   void merge(const word_counts& later);
 
   // rank: the `top` most frequent words (every word when `top` is 0), highest count first, equal
-  // counts in order of first occurrence, leaving out every word of `left_out`. O(distinct words
-  // · log top), plus one lookup a distinct word when `left_out` is not empty.
+  // counts in order of first occurrence, leaving out every word of `left_out`. O(distinct words)
+  // when few words can enter the top (as in text), O(distinct words · log top) at worst, plus a
+  // lookup in `left_out` for each word that could enter.
   ranking rank(std::size_t top, const std::unordered_set<std::string>& left_out = {}) const;
 
   // clear: forgets every word; the memory is kept for the next text.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "allocation_probe.h"
@@ -156,6 +157,38 @@ TEST(word_interner, AWordIsItsBytesWhateverFollowsIt) {
     EXPECT_EQ(interner.word(static_cast<word_interner::id>(i)), words[i]);
   }
   EXPECT_EQ(ids.back(), 2u);
+}
+
+// A short ranking is the head of the whole ranking, for every length, with and without words
+// left out: counts that rise and fall with the order of first occurrence, with many ties.
+TEST(word_counts, AnyTopIsTheHeadOfTheWholeRanking) {
+  constexpr int kWords = 200;
+  auto word = [](int i) { return "w" + std::to_string(i); };
+  auto count = [](int i) { return (i * 7919) % 13 + 1; };
+  std::string text;
+  for (int i = 0; i < kWords; ++i) text += word(i) + " ";
+  for (int round = 1; round < 13; ++round) {
+    for (int i = kWords; i-- > 0;) {
+      if (count(i) > round) text += word(i) + " ";
+    }
+  }
+  word_counts counts;
+  counts.add_words(text);
+  const std::unordered_set<std::string> none, left_out = {"w3", "w16", "w29", "w199", "w0"};
+  for (const auto* out : {&none, &left_out}) {
+    const ranking all = counts.rank(0, *out);
+    ASSERT_EQ(all.size(), kWords - (out == &none ? 0 : out->size()));
+    for (std::size_t i = 1; i < all.size(); ++i) {
+      ASSERT_TRUE(all[i - 1].count > all[i].count ||
+                  (all[i - 1].count == all[i].count &&
+                   std::stoi(all[i - 1].word.substr(1)) < std::stoi(all[i].word.substr(1))));
+    }
+    for (std::size_t top : {1, 2, 3, 10, 15, 16, 17, 50, 194, 195, 196, 199, 200, 201, 1000}) {
+      SCOPED_TRACE(top);
+      const ranking head(all.begin(), all.begin() + std::min(top, all.size()));
+      EXPECT_EQ(counts.rank(top, *out), head);
+    }
+  }
 }
 
 TEST(word_tally, CountsItsWordsAndDistinctWords) {
