@@ -1,13 +1,39 @@
 // Any bytes through the segmenter: tokens are non-empty, tile the input exactly, and a second
 // call (reusing the scratch of the first) gives the same tokens; segment_words gives those of
-// more than one code point, and only those.
+// more than one code point, and only those; and the shortcut for blocks of ASCII letters and
+// digits cuts them as the route does.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <span>
 #include <string_view>
 #include <vector>
 
+#include "counting/model.h"
+#include "counting/model_format.h"
 #include "counting/segmenter.h"
 #include "counting/word_rule.h"
+
+extern "C" const unsigned char cipin_builtin_model_begin[];
+extern "C" const unsigned char cipin_builtin_model_end[];
+
+namespace {
+
+// The built-in model marked as holding a word of ASCII letters and digits: a segmenter with it
+// takes the route through every block.
+const cipin::model& routed_model() {
+  static const std::size_t size = cipin_builtin_model_end - cipin_builtin_model_begin;
+  static std::vector<std::uint64_t> copy = [] {
+    std::vector<std::uint64_t> words((size + 7) / 8);
+    std::memcpy(words.data(), cipin_builtin_model_begin, size);
+    reinterpret_cast<cipin::model_format::header*>(words.data())->ascii_alnum_words = 1;
+    return words;
+  }();
+  static const cipin::model m = *cipin::model::view(std::as_bytes(std::span(copy)).first(size));
+  return m;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static cipin::segmenter seg;
@@ -20,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (at != size) std::abort();
   if (seg.segment(text) != first) std::abort();
+  static cipin::segmenter routed(routed_model());
+  if (routed.segment(text) != first) std::abort();
   std::vector<std::string_view> words;
   seg.segment_words(text, [&](std::string_view word) { words.push_back(word); });
   std::size_t next = 0;
