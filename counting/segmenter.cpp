@@ -154,7 +154,8 @@ void segmenter::cut_block(std::string_view block, token_sink sink) {
   const model::node_id dead = m.dead();
   for (std::size_t i = n; i-- > 0;) {
     // Nearly every walk ends within two characters, at a point the branch predictor cannot
-    // guess, so the first two steps are taken without branches.
+    // guess, so the first two steps are taken without branches. A step that is no word weighs
+    // -infinity, whatever stale ring slot it is added to (past the block's end, for one).
     const model::node_id first = m.step(model::kRoot, symbols_[i]);
     const model::node_id second = m.step(first, symbols_[i + 1]);
     double best = m.word_weight(first) + best_[(i + 1) & ring_mask];
