@@ -32,14 +32,15 @@ std::uint64_t load_head(std::string_view s) {
   return n == 1 ? p[0] : 0;
 }
 
-// The first min(n, 8) of the n bytes at `p`, zero-padded. When 8 bytes from `p` lie before
-// `end` (null: unknown), one load and a mask read them without a branch on n.
+// The first min(n, 8) of the n bytes at `p`, zero-padded. When 8 bytes from `p` can be read
+// (`p` at most `last_load`, 0 when unknown), one load and a mask read them without a branch on n.
 [[gnu::always_inline]] inline std::uint64_t load_chunk(const char* p, std::size_t n,
-                                                       const char* end) {
-  if (end != nullptr && end - p >= 8 && n != 0) {
+                                                       std::uintptr_t last_load) {
+  if (last_load != 0 && reinterpret_cast<std::uintptr_t>(p) <= last_load) {
     std::uint64_t chunk;
     std::memcpy(&chunk, p, 8);
-    return chunk & (~std::uint64_t{0} >> (64 - 8 * std::min<std::size_t>(n, 8)));
+    const std::uint64_t mask = n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+    return chunk & mask;
   }
   return load_head(std::string_view(p, n));
 }
@@ -52,26 +53,27 @@ std::uint64_t load_head(std::string_view s) {
 // a fifth fewer mispredicted branches than with calls and a byte loop.
 [[gnu::always_inline]] inline std::uint64_t word_interner::hash_bytes(std::string_view s,
                                                                       std::uint64_t head,
-                                                                      const char* end) {
+                                                                      std::uintptr_t last_load) {
   constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
   std::uint64_t h = (s.size() * kMul) ^ head;
   h *= kMul;
   for (std::size_t i = 8; i < s.size(); i += 8) {
     h ^= h >> 29;
-    h = (h ^ load_chunk(s.data() + i, s.size() - i, end)) * kMul;
+    h = (h ^ load_chunk(s.data() + i, s.size() - i, last_load)) * kMul;
   }
   h ^= h >> 32;
   return h * kMul;
 }
 
 [[gnu::always_inline]] inline word_interner::probe word_interner::prepare(std::string_view word,
-                                                                          const char* end) const {
-  const std::uint64_t head = load_chunk(word.data(), word.size(), end);
-  return {head, slot_of(hash_bytes(word, head, end))};
+                                                                          std::uintptr_t last_load,
+                                                                          std::size_t mask) {
+  const std::uint64_t head = load_chunk(word.data(), word.size(), last_load);
+  return {head, static_cast<std::size_t>(hash_bytes(word, head, last_load) >> 20) & mask};
 }
 
 std::size_t word_interner::home_of(const slot& s) const {
-  return slot_of(hash_bytes(word(s.id_plus_one - 1), s.head, nullptr));
+  return slot_of(hash_bytes(word(s.id_plus_one - 1), s.head, 0));
 }
 
 void word_interner::reserve_for(std::size_t more) {
@@ -79,10 +81,11 @@ void word_interner::reserve_for(std::size_t more) {
 }
 
 [[gnu::always_inline]] inline word_interner::id word_interner::find_or_add(std::string_view word,
-                                                                           const probe& p) {
-  const std::size_t mask = slots_.size() - 1;
+                                                                           const probe& p,
+                                                                           slot* table,
+                                                                           std::size_t mask) {
   for (std::size_t i = p.start;; i = (i + 1) & mask) {
-    slot& s = slots_[i];
+    slot& s = table[i];
     if (s.id_plus_one == 0) {
       if (size() >= 0xFFFFFFFEu) throw std::length_error("too many distinct words");
       const auto fresh = static_cast<id>(size());
@@ -100,17 +103,23 @@ void word_interner::reserve_for(std::size_t more) {
 
 void word_interner::intern_all(std::span<const std::string_view> words, std::span<id> ids,
                                std::string_view within) {
-  const char* end = within.empty() ? nullptr : within.data() + within.size();
+  // The last place a word may start and still be read 8 bytes at once.
+  const std::uintptr_t last_load =
+      within.size() >= 8 ? reinterpret_cast<std::uintptr_t>(within.data() + within.size() - 8) : 0;
   constexpr std::size_t kBatch = 32;
   probe probes[kBatch];
   for (std::size_t first = 0; first < words.size(); first += kBatch) {
     const std::size_t n = std::min(kBatch, words.size() - first);
-    reserve_for(n);  // no growth within the batch, so its probes stay valid
+    reserve_for(n);  // no growth within the batch, so its table and probes stay valid
+    slot* const table = slots_.data();
+    const std::size_t mask = slots_.size() - 1;
+    const std::string_view* batch = words.data() + first;
     for (std::size_t k = 0; k < n; ++k) {
-      probes[k] = prepare(words[first + k], end);
-      __builtin_prefetch(&slots_[probes[k].start]);
+      probes[k] = prepare(batch[k], last_load, mask);
+      __builtin_prefetch(table + probes[k].start);
     }
-    for (std::size_t k = 0; k < n; ++k) ids[first + k] = find_or_add(words[first + k], probes[k]);
+    id* out = ids.data() + first;
+    for (std::size_t k = 0; k < n; ++k) out[k] = find_or_add(batch[k], probes[k], table, mask);
   }
 }
 
@@ -137,7 +146,7 @@ void word_interner::truncate(std::size_t size) noexcept {
   }
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t w = size; w < this->size(); ++w) {
-    std::size_t i = prepare(word(static_cast<id>(w)), nullptr).start;
+    std::size_t i = prepare(word(static_cast<id>(w)), 0, mask).start;
     while (slots_[i].id_plus_one != w + 1) i = (i + 1) & mask;
     erase(i);
   }
