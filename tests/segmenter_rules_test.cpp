@@ -73,6 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "ab 10\n甲乙 10\n",
                    "xaby abc",
                    {"x", "ab", "y", " ", "ab", "c"}},
+        // The shortest longest word: every walk ends after one character.
+        route_case{"a_dictionary_of_single_characters",
+                   "甲 5\n乙 5\n",
+                   "甲乙丙甲 乙",
+                   {"甲", "乙", "丙", "甲", " ", "乙"}},
         route_case{"the_longest_word_is_one_step",
                    kLongestWordDict.c_str(),
                    kLongestWordText.c_str(),
