@@ -62,14 +62,14 @@ class segmenter {
   bool is_word(UChar32 c) const {
     return c >= 0 && c < 128 ? (ascii_[c] & kWordBit) != 0 : is_word_char(c);
   }
+  bool is_digit(UChar32 c) const {
+    return c >= 0 && c < 128 ? (ascii_[c] & kDigitBit) != 0 : is_decimal_digit(c);
+  }
   bool is_ascii_alnum(std::uint8_t byte) const {
     return byte < 128 && (ascii_[byte] & (kWordBit | kBlockBit)) == (kWordBit | kBlockBit);
   }
   // block_at: whether the character at byte `at` of `text` is a block character (false at the end).
   bool block_at(std::string_view text, std::size_t at) const;
-  bool is_digit(UChar32 c) const {
-    return c >= 0 && c < 128 ? (ascii_[c] & kDigitBit) != 0 : is_decimal_digit(c);
-  }
 
   const model* model_;
   const std::uint8_t* ascii_;
