@@ -73,7 +73,7 @@ std::uint64_t load_head(std::string_view s) {
 }
 
 std::size_t word_interner::home_of(const slot& s) const {
-  return slot_of(hash_bytes(word(s.id_plus_one - 1), s.head, 0));
+  return prepare(word(s.id_plus_one - 1), 0, slots_.size() - 1).start;
 }
 
 void word_interner::reserve_for(std::size_t more) {

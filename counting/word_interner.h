@@ -53,10 +53,8 @@ class word_interner {
   // `last_load`: the last address from which 8 bytes may be read (0: none), bytes past a word's
   // end included.
   static std::uint64_t hash_bytes(std::string_view s, std::uint64_t head, std::uintptr_t last_load);
+  // prepare: the head of `word` and its home slot in a table of `mask` + 1 slots.
   static probe prepare(std::string_view word, std::uintptr_t last_load, std::size_t mask);
-  std::size_t slot_of(std::uint64_t hash) const {
-    return static_cast<std::size_t>(hash >> 20) & (slots_.size() - 1);
-  }
   id find_or_add(std::string_view word, const probe& p, slot* table, std::size_t mask);
   std::size_t home_of(const slot& s) const;
   void erase(std::size_t slot_index) noexcept;
