@@ -30,30 +30,23 @@ ranking word_counts::rank(std::size_t top, const std::unordered_set<std::string>
   const auto kept_out = [&](word_interner::id w) {
     return !left_out.empty() && left_out.contains(std::string(interned_.word(w)));
   };
+  // A heap of the best `limit` so far, the worst of them on top. The rank is written after every
+  // file, so a word that cannot enter costs one comparison, not a place in a list of all words;
+  // ids ascend, so a word that only ties the worst never enters.
+  const std::size_t limit = top == 0 ? counts_.size() : std::min(top, counts_.size());
   std::vector<word_interner::id> order;
-  if (top == 0 || top >= counts_.size()) {
-    order.reserve(counts_.size());
-    for (word_interner::id w = 0; w < counts_.size(); ++w) {
-      if (!kept_out(w)) order.push_back(w);
+  order.reserve(limit + 1);
+  for (word_interner::id w = 0; w < counts_.size(); ++w) {
+    if (order.size() == limit && !before(w, order.front())) continue;
+    if (kept_out(w)) continue;
+    order.push_back(w);
+    std::push_heap(order.begin(), order.end(), before);
+    if (order.size() > limit) {
+      std::pop_heap(order.begin(), order.end(), before);
+      order.pop_back();
     }
-    std::sort(order.begin(), order.end(), before);
-  } else {
-    // A heap of the best `top` so far, the worst of them on top. The rank is written after every
-    // file, so a word that cannot enter costs one comparison, not a place in a list of all words;
-    // ids ascend, so a word that only ties the worst never enters.
-    order.reserve(top + 1);
-    for (word_interner::id w = 0; w < counts_.size(); ++w) {
-      if (order.size() == top && !before(w, order.front())) continue;
-      if (kept_out(w)) continue;
-      order.push_back(w);
-      std::push_heap(order.begin(), order.end(), before);
-      if (order.size() > top) {
-        std::pop_heap(order.begin(), order.end(), before);
-        order.pop_back();
-      }
-    }
-    std::sort_heap(order.begin(), order.end(), before);
   }
+  std::sort_heap(order.begin(), order.end(), before);
   ranking result;
   result.reserve(order.size());
   for (word_interner::id w : order) result.push_back({std::string(interned_.word(w)), counts_[w]});
