@@ -13,7 +13,15 @@ void word_counts::add_words(std::string_view text) {
                         });
 }
 
-void word_counts::merge(const word_counts& later) {
+void word_counts::merge(word_counts& later) {
+  // A file's counts join an empty total: re-interning each of its words would cost more than
+  // the rank that follows. Swapped, `later` gets this count's empty state.
+  if (interned_.size() == 0) {
+    std::swap(interned_, later.interned_);
+    counts_.swap(later.counts_);
+    std::swap(words_, later.words_);
+    return;
+  }
   std::vector<std::string_view> words(later.interned_.size());
   for (word_interner::id w = 0; w < words.size(); ++w) words[w] = later.interned_.word(w);
   std::vector<word_interner::id> ids(words.size());
@@ -21,6 +29,7 @@ void word_counts::merge(const word_counts& later) {
   counts_.resize(interned_.size(), 0);
   for (word_interner::id w = 0; w < ids.size(); ++w) counts_[ids[w]] += later.counts_[w];
   words_ += later.words_;
+  later.clear();
 }
 
 ranking word_counts::rank(std::size_t top, const std::unordered_set<std::string>& left_out) const {

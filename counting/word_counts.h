@@ -29,9 +29,10 @@ class word_counts {
   void add_words(std::string_view text);
 
   // merge: adds the counts of `later` as if its texts had been added after this one's: words new
-  // to this count take ids in `later`'s order of first occurrence. O(distinct words of later).
-  // Throws std::bad_alloc as add_words does.
-  void merge(const word_counts& later);
+  // to this count take ids in `later`'s order of first occurrence; `later` is left empty, its
+  // memory kept for the next text. O(distinct words of later), or O(1) when this count is empty
+  // (it then takes later's words as they are). Throws std::bad_alloc as add_words does.
+  void merge(word_counts& later);
 
   // rank: the `top` most frequent words (every word when `top` is 0), highest count first, equal
   // counts in order of first occurrence, leaving out every word of `left_out`. O(distinct words)

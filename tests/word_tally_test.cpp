@@ -38,17 +38,21 @@ TEST_P(tally, RanksEveryPressSoFar) {
 }
 
 // The counts of cipin-cli rank by the same rule: each text added in turn, and each text counted
-// apart and merged into a total, as cipin-cli does file by file.
+// apart and merged into a total, as cipin-cli does file by file. The first merge goes into an
+// empty total, the others into a full one.
 TEST_P(tally, WordCountsRankTheSame) {
   word_counts added, merged, one_text;
   for (const std::string& text : GetParam().presses) {
     added.add_words(text);
-    one_text.clear();
     one_text.add_words(text);
     merged.merge(one_text);
+    EXPECT_EQ(one_text.words(), 0u);
+    EXPECT_EQ(one_text.distinct_words(), 0u);
   }
   EXPECT_EQ(added.rank(10), GetParam().expected);
   EXPECT_EQ(merged.rank(10), GetParam().expected);
+  EXPECT_EQ(merged.words(), added.words());
+  EXPECT_EQ(merged.distinct_words(), added.distinct_words());
 }
 
 INSTANTIATE_TEST_SUITE_P(
