@@ -1,5 +1,6 @@
 // Arbitrary bytes decoded as the CLI decodes files (the first byte picks the encoding): either a
-// clean error at an offset inside the input, or valid UTF-8 that segments without fault.
+// clean error at an offset inside the input, or valid UTF-8 that segments without fault. The
+// UTF-8 check that goes by blocks finds the fault the check by character finds.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -15,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const char* encoding = kEncodings[data[0] % std::size(kEncodings)];
   std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  if (cipin::find_invalid_utf8(bytes) != cipin::find_invalid_utf8_by_character(bytes)) std::abort();
   const std::size_t length = bytes.size();
   cipin::decoded_text text = cipin::decode_to_utf8(std::move(bytes), encoding);
   if (!text.ok()) {
