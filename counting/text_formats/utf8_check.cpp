@@ -158,8 +158,8 @@ alignas(16) constexpr std::uint8_t kByTwoHigh[16] = {
     std::memcpy(tail, bytes + at, n - at);
     if (!faulty(tail, 1, previous)) return std::nullopt;
   }
-  // The fault lies at or after `at`, or it is the character that runs into it, which begins at
-  // most three bytes before.
+  // The fault lies at or after `at`, or it is the last character before `at`, running into it:
+  // the reading by character starts where that character does, at most four bytes back.
   std::size_t from = at;
   while (from > 0 && at - from < 4) {
     --from;
