@@ -55,7 +55,8 @@ const std::string kWellFormed[] = {"a",
 class utf8_check : public ::testing::TestWithParam<finder> {};
 
 // A prefix of 0 to 3 ASCII bytes and then repeats of one character puts the fault after every
-// kind of character at every offset of the 16- and 64-byte blocks up to 130 bytes in.
+// kind of character at every offset of the 16- and 64-byte blocks up to 130 bytes in. Text after
+// the fault fills the group of 64 bytes it falls in, or the text ends with it.
 TEST_P(utf8_check, FindsEachFaultAtItsFirstByte) {
   const finder find = GetParam();
   for (const ill_formed& bad : kIllFormed) {
@@ -63,7 +64,8 @@ TEST_P(utf8_check, FindsEachFaultAtItsFirstByte) {
       for (std::size_t lead_in = 0; lead_in < 4; ++lead_in) {
         std::string before(lead_in, 'x');
         while (before.size() < 130) {
-          for (const std::string& after : {std::string(), std::string("b中文 and more text!")}) {
+          for (const std::string& after :
+               {std::string(), std::string("b中文 and more text! ") + std::string(64, 'z')}) {
             const std::string text = before + bad.bytes + after;
             EXPECT_EQ(find(text), before.size() + bad.fault)
                 << bad.name << " after " << before.size() << " bytes of repeats of "

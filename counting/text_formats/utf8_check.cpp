@@ -141,17 +141,12 @@ alignas(16) constexpr std::uint8_t kByTwoHigh[16] = {
   const std::size_t n = text.size();
   __m128i previous = _mm_setzero_si128();
   // The bytes before `at` are well formed, but for a last character that may lack continuations.
+  // Four blocks go between tests of what they found; a loop that stops short of the end has
+  // found a fault at `at`.
   std::size_t at = 0;
-  bool found = false;
-  // Four blocks between tests of what they found.
-  for (; at + 64 <= n && !found; at += 64) found = faulty(bytes + at, 4, previous);
-  if (found) {
-    at -= 64;
-  } else {
-    for (; at + 16 <= n && !found; at += 16) found = faulty(bytes + at, 1, previous);
-    if (found) at -= 16;
-  }
-  if (!found) {
+  while (at + 64 <= n && !faulty(bytes + at, 4, previous)) at += 64;
+  while (at + 64 > n && at + 16 <= n && !faulty(bytes + at, 1, previous)) at += 16;
+  if (at + 16 > n) {
     // The rest (at most 15 bytes) zero-padded: a lead followed by a zero is a fault, so a text
     // that stops within a character is caught.
     alignas(16) std::uint8_t tail[16] = {};
