@@ -210,9 +210,9 @@ std::string whole_lines(const std::string& text, std::size_t size) {
   return text.substr(0, text.rfind('\n', size) + 1);
 }
 
-// cipin-cli reads a file 4 MiB at a time and cuts between blocks; its counts are those of the
-// window's tally over the same presses, also when a block runs on across a chunk's end, and
-// whatever the number of threads that count the pieces.
+// cipin-cli reads a file a chunk at a time (256 KiB on one thread, 4 MiB on several) and cuts
+// between blocks; its counts are those of the window's tally over the same presses, also when a
+// block runs on across a chunk's end, and whatever the number of threads that count the pieces.
 TEST(long_inputs, TheCommandLineCountsAsTheWindowAcrossChunks) {
   const std::string text = read_file(CIPIN_BENCH_TEXT);
   ASSERT_GT(text.size(), std::size_t{5} << 20);

@@ -158,15 +158,15 @@ std::optional<std::string> encoding_of_mark(std::string_view head) {
   return std::nullopt;
 }
 
-// Counts `path` into `counts` a chunk at a time, so memory holds a few chunks (plus the longest
-// block), never the whole file: UTF-8 as read, or decoded from `encoding` when it is not UTF-8 (or
-// when a byte-order mark names UTF-16 or UTF-32). Each chunk is cut after its last ASCII
-// character that is never part of a block, and the pieces are counted by `counter`. A bad byte
-// is reported, at its offset, as soon as it is read; the caller drops the counts then. False
-// when the input could not be counted (reported).
+// Counts `path` into `counts` a chunk (the counter's piece size) at a time, so memory holds a few
+// chunks (plus the longest block), never the whole file: UTF-8 as read, or decoded from
+// `encoding` when it is not UTF-8 (or when a byte-order mark names UTF-16 or UTF-32). Each chunk
+// is cut after its last ASCII character that is never part of a block, and the pieces are counted
+// by `counter`. A bad byte is reported, at its offset, as soon as it is read; the caller drops
+// the counts then. False when the input could not be counted (reported).
 bool count_input(const std::string& path, const std::string& encoding, bool utf8,
                  cipin::parallel_counts& counter, cipin::word_counts& counts) {
-  constexpr std::size_t kChunk = std::size_t{4} << 20;
+  const std::size_t chunk = counter.piece_size();
   input in(path);
   if (!in.is_open()) return false;
   std::optional<cipin::stream_decoder> decoder;
@@ -179,8 +179,8 @@ bool count_input(const std::string& path, const std::string& encoding, bool utf8
     // may carry a byte-order mark, and text to decode go through `raw`.
     std::string& into = first || decoder ? raw : buffer;
     const std::size_t before = into.size();
-    if (!in.read_into(into, kChunk)) return false;
-    at_end = into.size() - before < kChunk;
+    if (!in.read_into(into, chunk)) return false;
+    at_end = into.size() - before < chunk;
     if (first && utf8) {
       if (std::optional<std::string> marked = encoding_of_mark(raw)) from = *marked;
     }

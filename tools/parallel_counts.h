@@ -36,6 +36,14 @@ class parallel_counts {
   // the caller discards the pieces still waiting.
   void add(std::string& piece, word_counts& total);
 
+  // piece_size: the size of the pieces to add, in bytes. Counted on the caller's thread, a piece
+  // is counted just after it is read: a small one is still in the core's cache, and its memory,
+  // used again for the next, needs no new pages. Threads take large pieces, so that handing one
+  // over and merging its counts cost little beside counting it.
+  std::size_t piece_size() const {
+    return threads_.empty() ? std::size_t{256} << 10 : std::size_t{4} << 20;
+  }
+
   // flush: waits for every piece added and adds the counts still waiting to `total`; throws as
   // add does.
   void flush(word_counts& total);
