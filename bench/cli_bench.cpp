@@ -56,27 +56,31 @@ run_result run_cli(std::vector<std::string> args) {
   return result;
 }
 
-// The whole process on the benchmark text, one thread, alternating with segmenting the same
-// text in this process. "share" is segmentation time over the process's time.
+// The whole process on the benchmark text, one thread, each run right after segmenting the same
+// text in this process. "share" is segmentation time over the process's time: the median of the
+// runs' shares, as this machine's speed drifts between one run and the next and a sum of times
+// would carry a slow spell on one side only.
 void cli_vs_segmentation(benchmark::State& state) {
   const std::string& text = bench_text();
   segmenter seg;
   std::size_t tokens = 0;
-  double segmenting = 0, whole = 0;
+  std::vector<double> shares;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     seg.segment(text, [&](std::string_view) { ++tokens; });
-    segmenting += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double segmenting =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const run_result r = run_cli({"-j1", CIPIN_BENCH_TEXT});
     if (!r.ok) return state.SkipWithError("cipin-cli failed");
-    whole += r.seconds;
+    shares.push_back(segmenting / r.seconds);
     state.SetIterationTime(r.seconds);
   }
   benchmark::DoNotOptimize(tokens);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-  state.counters["share"] = segmenting / whole;
+  std::nth_element(shares.begin(), shares.begin() + shares.size() / 2, shares.end());
+  state.counters["share"] = shares[shares.size() / 2];
 }
-BENCHMARK(cli_vs_segmentation)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(cli_vs_segmentation)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 
 // 1 GB: the benchmark text repeated, written once next to it.
 const std::string& gigabyte_file() {
