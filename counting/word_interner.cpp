@@ -124,16 +124,19 @@ void word_interner::intern_all(std::span<const std::string_view> words, std::spa
 }
 
 void word_interner::grow() {
-  // The larger table is made beside the old one, so a failure leaves the old one whole.
+  // The larger table is made beside the old one, so a failure leaves the old one whole. It is
+  // filled from the words in id order, which reads them front to back, not from the old slots,
+  // which would read them in no order.
   std::vector<slot> grown(slots_.empty() ? 1024 : slots_.size() * 2, slot{0, 0, 0});
-  std::swap(slots_, grown);
-  const std::size_t mask = slots_.size() - 1;
-  for (const slot& s : grown) {
-    if (s.id_plus_one == 0) continue;
-    std::size_t i = home_of(s);
-    while (slots_[i].id_plus_one != 0) i = (i + 1) & mask;
-    slots_[i] = s;
+  const std::size_t mask = grown.size() - 1;
+  for (id w = 0; w < size(); ++w) {
+    const std::string_view word = this->word(w);
+    const probe p = prepare(word, 0, mask);
+    std::size_t i = p.start;
+    while (grown[i].id_plus_one != 0) i = (i + 1) & mask;
+    grown[i] = {w + 1, static_cast<std::uint32_t>(word.size()), p.head};
   }
+  slots_.swap(grown);
 }
 
 void word_interner::truncate(std::size_t size) noexcept {

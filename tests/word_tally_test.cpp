@@ -204,18 +204,20 @@ TEST(word_tally, CountsItsWordsAndDistinctWords) {
   EXPECT_EQ(t.distinct_words(), 2u);
 }
 
+// Every word, the first one included, keeps its id through each growth of the word table: seen
+// again, it is counted with its first occurrence.
 TEST(word_tally, ManyDistinctWordsSurviveTableGrowth) {
   word_tally t;
   std::string text;
   for (int i = 0; i < 50000; ++i) text.append("w").append(std::to_string(i)).append(" ");
   t.add_words(text);
-  t.add_words("w49999 w777 w49999");
+  t.add_words(text + "w49999 w777 w49999");
   EXPECT_EQ(t.distinct_words(), 50000u);
   ranking top = t.rank_top_10();
   ASSERT_EQ(top.size(), 10u);
-  EXPECT_EQ(top[0], (ranking_entry{"w49999", 3}));
-  EXPECT_EQ(top[1], (ranking_entry{"w777", 2}));
-  EXPECT_EQ(top[2], (ranking_entry{"w0", 1}));
+  EXPECT_EQ(top[0], (ranking_entry{"w49999", 4}));
+  EXPECT_EQ(top[1], (ranking_entry{"w777", 3}));
+  EXPECT_EQ(top[2], (ranking_entry{"w0", 2}));
 }
 
 // Word number i: six letters that look random, so the words collide in a hash table as real ones
