@@ -1,6 +1,6 @@
 // cipin-cli as a whole process: against segmentation on the benchmark text, on 1 GB (the
-// benchmark text repeated) with one thread against two, with its peak memory, and on the
-// benchmark text cut into many small files against the one file.
+// benchmark text repeated) with one thread against two, with its peak memory, on the
+// benchmark text cut into many small files against the one file, and on one long block.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -158,6 +158,47 @@ void cli_small_files(benchmark::State& state) {
   state.counters["vs_one_file"] = many / one;
 }
 BENCHMARK(cli_small_files)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// One block of 60 MB with no place to cut: the Han characters of the benchmark text, repeated,
+// written once next to it.
+const std::string& long_block_file() {
+  static const std::string path = [] {
+    std::string han;
+    const std::string& text = bench_text();
+    for (std::size_t i = 0; i + 2 < text.size(); ++i) {
+      const auto lead = static_cast<unsigned char>(text[i]);
+      if (lead >= 0xE4 && lead <= 0xE9) han.append(text, i, 3);  // U+4E00..U+9FFF
+    }
+    const std::string name = std::string(CIPIN_BENCH_TEXT) + ".block";
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    for (std::size_t written = 0; written < 60'000'000; written += han.size()) {
+      out.write(han.data(), static_cast<std::streamsize>(han.size()));
+    }
+    return name;
+  }();
+  return path;
+}
+
+// The long block and the benchmark text, alternately, with one thread. "vs_text" is the time a
+// byte of the block takes over the time a byte of the text takes: a block read over many chunks
+// must not be looked through again for each of them.
+void cli_one_long_block(benchmark::State& state) {
+  const std::string& file = long_block_file();
+  const double block_bytes = static_cast<double>(std::filesystem::file_size(file));
+  double block = 0, text = 0;
+  for (auto _ : state) {
+    const run_result rb = run_cli({"-j1", file});
+    const run_result rt = run_cli({"-j1", CIPIN_BENCH_TEXT});
+    if (!rb.ok || !rt.ok) return state.SkipWithError("cipin-cli failed");
+    block += rb.seconds;
+    text += rt.seconds;
+    state.SetIterationTime(rb.seconds);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * block_bytes));
+  state.counters["vs_text"] =
+      (block / block_bytes) / (text / static_cast<double>(bench_text().size()));
+}
+BENCHMARK(cli_one_long_block)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace cipin::bench

@@ -138,10 +138,11 @@ std::string invalid_utf8(std::size_t offset, std::string_view sample) {
 
 // Where a chunk of UTF-8 can be cut so that the tokens of the parts are those of the whole:
 // after its last ASCII character that is never part of a block (segmenter.h, rule 1). An ASCII
-// byte is never inside a longer sequence. 0 when the chunk has none.
-std::size_t last_cut(std::string_view chunk) {
+// byte is never inside a longer sequence. Only the bytes from `from` on are looked at, the caller
+// knowing that those before have no such character; 0 when none has.
+std::size_t last_cut(std::string_view chunk, std::size_t from) {
   const std::uint8_t* ascii = cipin::ascii_class_bits();
-  for (std::size_t i = chunk.size(); i-- > 0;) {
+  for (std::size_t i = chunk.size(); i-- > from;) {
     const auto byte = static_cast<std::uint8_t>(chunk[i]);
     if (byte < 0x80 && (ascii[byte] & cipin::kBlockBit) == 0) return i + 1;
   }
@@ -174,6 +175,10 @@ bool count_input(const std::string& path, const std::string& encoding, bool utf8
   std::string raw;         // bytes read, before decoding
   std::string buffer;      // UTF-8 not counted yet
   std::size_t passed = 0;  // bytes of UTF-8 input before buffer[0]
+  // The head of `buffer` known to have no place to cut: what was left after the last cut, or all
+  // of it when there was none. A block longer than a chunk is then looked through once, not once
+  // for every chunk read into it.
+  std::size_t uncut = 0;
   for (bool at_end = false, first = true; !at_end; first = false) {
     // UTF-8 is read straight after what is left of the chunk before; only the first chunk, which
     // may carry a byte-order mark, and text to decode go through `raw`.
@@ -195,7 +200,7 @@ bool count_input(const std::string& path, const std::string& encoding, bool utf8
     } else if (first) {
       buffer.swap(raw);
     }
-    const std::size_t cut = at_end ? buffer.size() : last_cut(buffer);
+    const std::size_t cut = at_end ? buffer.size() : last_cut(buffer, uncut);
     if (!decoder) {
       if (std::optional<std::size_t> bad =
               cipin::find_invalid_utf8(std::string_view(buffer.data(), cut))) {
@@ -210,6 +215,7 @@ bool count_input(const std::string& path, const std::string& encoding, bool utf8
       buffer.append(rest);
       passed += cut;
     }
+    uncut = buffer.size();
   }
   counter.flush(counts);
   return true;
