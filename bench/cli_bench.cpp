@@ -167,7 +167,10 @@ const std::string& long_block_file() {
     const std::string& text = bench_text();
     for (std::size_t i = 0; i + 2 < text.size(); ++i) {
       const auto lead = static_cast<unsigned char>(text[i]);
-      if (lead >= 0xE4 && lead <= 0xE9) han.append(text, i, 3);  // U+4E00..U+9FFF
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      if (lead >= 0xE4 && lead <= 0xE9 && !(lead == 0xE4 && next < 0xB8)) {
+        han.append(text, i, 3);  // U+4E00..U+9FFF
+      }
     }
     const std::string name = std::string(CIPIN_BENCH_TEXT) + ".block";
     std::ofstream out(name, std::ios::binary | std::ios::trunc);

@@ -316,5 +316,53 @@ TEST(long_inputs, BadInputAndLowMemoryEndWithOneLine) {
   EXPECT_EQ(many.out, "[('北京', 2)]\n['北京']\n['2']\n");
 }
 
+// A bad byte is reported at its offset when it is read, wherever it falls against the end of
+// a chunk (256 KiB on one thread, 4 MiB on two), also inside a block that runs on past it, and
+// bytes that can never be counted are not held in memory until the file ends.
+TEST(long_inputs, BadBytesAreReportedWhenTheyAreRead) {
+  const std::string block = ten_million_han_block().substr(0, 12'000'000);  // no place to cut
+  temp_dir dir;
+  struct fault {
+    std::size_t at;       // where it goes into the block, at a character's start
+    std::string bytes;    // what goes in
+    std::size_t bad = 0;  // where in `bytes` the fault is
+  };
+  // 262,143 and 4,194,303 are the last bytes of the first 256 KiB and 4 MiB, each the start of a
+  // character of the block.
+  const std::vector<fault> faults = {
+      {999'999, "\xff"},            // within a chunk
+      {262'143, "\xff"},            // a chunk's last byte
+      {262'143, "\x80"},            // a lone continuation byte as a chunk's last
+      {262'143, "\xe5\x8c"},        // a character cut short, begun as a chunk's last byte
+      {4'194'303, "\xf0\x9f\x98"},  // the same for four bytes, at the end of 4 MiB
+      // A whole four-byte character whose first three bytes end a chunk, and a fault after it.
+      {262'137, "éé𠀀\xff", 8},
+  };
+  for (const fault& f : faults) {
+    const std::string path = dir.file("bad.txt");
+    write_file(path, block.substr(0, f.at) + f.bytes + block.substr(f.at));
+    for (const char* threads : {"-j1", "-j2"}) {
+      SCOPED_TRACE(std::to_string(f.at) + " " + threads);
+      const process_result r = run_process({kCli, threads, path});
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "cipin-cli: " + path + ": invalid UTF-8 at byte " +
+                           std::to_string(f.at + f.bad) + "\n");
+    }
+  }
+
+  // 64 MiB that are never part of a block: reported at byte 0, without reading them all in. A
+  // child's peak memory includes what it had from this process before it started cipin-cli, so
+  // it is compared with that of a one-byte file.
+  write_repeated(dir.file("ff.bin"), std::string(1 << 20, '\xff'), 64);
+  write_file(dir.file("one.bin"), "\xff");
+  for (const char* threads : {"-j1", "-j2"}) {
+    const process_result one = run_process({kCli, threads, dir.file("one.bin")});
+    const process_result r = run_process({kCli, threads, dir.file("ff.bin")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "cipin-cli: " + dir.file("ff.bin") + ": invalid UTF-8 at byte 0\n");
+    EXPECT_LT(r.peak_rss_kb - one.peak_rss_kb, 16 * 1024) << threads;
+  }
+}
+
 }  // namespace
 }  // namespace cipin::testing

@@ -149,6 +149,19 @@ std::size_t last_cut(std::string_view chunk, std::size_t from) {
   return 0;
 }
 
+// The end of the last whole character of `text`: its size, less a character begun at its end
+// whose other bytes are not read yet.
+std::size_t whole_characters(std::string_view text) {
+  const std::size_t n = text.size();
+  for (std::size_t back = 1; back <= std::min<std::size_t>(n, 3); ++back) {
+    const auto byte = static_cast<std::uint8_t>(text[n - back]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: the start is further back
+    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    return length > back ? n - back : n;
+  }
+  return n;
+}
+
 // The encoding that a byte-order mark at the start of `head` names, other than UTF-8's own (which
 // needs nothing: the mark is a character of its own, never counted).
 std::optional<std::string> encoding_of_mark(std::string_view head) {
@@ -179,6 +192,10 @@ bool count_input(const std::string& path, const std::string& encoding, bool utf8
   // of it when there was none. A block longer than a chunk is then looked through once, not once
   // for every chunk read into it.
   std::size_t uncut = 0;
+  // The head of `buffer` checked to be UTF-8. Bytes are checked as soon as they are read, not
+  // when a cut is found: bytes that are never part of a block would otherwise be held to the end
+  // of the file (a file of nothing but 0xFF bytes) before the first of them is reported.
+  std::size_t checked = 0;
   for (bool at_end = false, first = true; !at_end; first = false) {
     // UTF-8 is read straight after what is left of the chunk before; only the first chunk, which
     // may carry a byte-order mark, and text to decode go through `raw`.
@@ -200,14 +217,17 @@ bool count_input(const std::string& path, const std::string& encoding, bool utf8
     } else if (first) {
       buffer.swap(raw);
     }
-    const std::size_t cut = at_end ? buffer.size() : last_cut(buffer, uncut);
     if (!decoder) {
-      if (std::optional<std::size_t> bad =
-              cipin::find_invalid_utf8(std::string_view(buffer.data(), cut))) {
-        complain(display_name(path), invalid_utf8(passed + *bad, buffer));
+      const std::size_t whole = at_end ? buffer.size() : whole_characters(buffer);
+      if (std::optional<std::size_t> bad = cipin::find_invalid_utf8(
+              std::string_view(buffer.data() + checked, whole - checked))) {
+        complain(display_name(path), invalid_utf8(passed + checked + *bad, buffer));
         return false;
       }
+      checked = whole;
     }
+    const std::size_t cut = at_end ? buffer.size() : last_cut(buffer, uncut);
+    if (!decoder) checked -= cut;  // a cut follows a whole character, so all before it is checked
     if (cut > 0) {
       std::string rest = buffer.substr(cut);
       buffer.resize(cut);
