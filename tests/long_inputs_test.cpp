@@ -245,6 +245,34 @@ TEST(long_inputs, TheCommandLineCountsAsTheWindowAcrossChunks) {
   }
 }
 
+// Text with no ASCII at all, its blocks parted by full-width punctuation, is cut there too: its
+// counts are those of the whole text on any number of threads, and one thread holds a chunk of
+// it, not the file. The first comma begins in the first chunk's last byte.
+TEST(long_inputs, TextWithoutAsciiIsCutAtItsPunctuation) {
+  const std::string han = ten_million_han_block();
+  std::string text = han.substr(0, 262'143);  // 256 KiB less one, in whole characters
+  for (std::size_t at = 262'143; text.size() < 48'000'000; at += 21) {
+    text += (at / 21) % 5 == 0 ? "。" : "，";
+    text.append(han, at % 29'999'979, 21);  // seven characters
+  }
+  temp_dir dir;
+  write_file(dir.file("no_ascii.txt"), text);
+  word_counts whole;
+  whole.add_words(text);
+  const std::string expected = format_ranking(whole.rank(0), ranking_format::tsv, true);
+  for (const char* threads : {"-j1", "-j2"}) {
+    const process_result r =
+        run_process({kCli, threads, "--top", "0", "--format", "tsv", dir.file("no_ascii.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out == expected) << "the counts differ with " << threads;
+  }
+  // Counted on one thread in 100 MB of address space, of which the program and ICU's data take
+  // half: the 48 MB text does not fit beside them.
+  const process_result limited = run_process(
+      {"/bin/sh", "-c", "ulimit -v 100000 && exec " + kCli + " -j1 " + dir.file("no_ascii.txt")});
+  EXPECT_EQ(limited.status, 0) << limited.err;
+}
+
 // Other encodings are decoded a chunk at a time too, with characters cut at a chunk's end: the
 // counts are those of the same text in UTF-8, and a bad byte far in is reported at its offset.
 TEST(long_inputs, OtherEncodingsAreDecodedAChunkAtATime) {

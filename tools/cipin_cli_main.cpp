@@ -21,6 +21,7 @@
 #include "counting/text_formats/text_decoding.h"
 #include "counting/text_formats/utf8_check.h"
 #include "counting/word_counts.h"
+#include "tools/chunk_cuts.h"
 #include "tools/parallel_counts.h"
 
 namespace {
@@ -136,32 +137,6 @@ std::string invalid_utf8(std::size_t offset, std::string_view sample) {
   return what;
 }
 
-// Where a chunk of UTF-8 can be cut so that the tokens of the parts are those of the whole:
-// after its last ASCII character that is never part of a block (segmenter.h, rule 1). An ASCII
-// byte is never inside a longer sequence. Only the bytes from `from` on are looked at, the caller
-// knowing that those before have no such character; 0 when none has.
-std::size_t last_cut(std::string_view chunk, std::size_t from) {
-  const std::uint8_t* ascii = cipin::ascii_class_bits();
-  for (std::size_t i = chunk.size(); i-- > from;) {
-    const auto byte = static_cast<std::uint8_t>(chunk[i]);
-    if (byte < 0x80 && (ascii[byte] & cipin::kBlockBit) == 0) return i + 1;
-  }
-  return 0;
-}
-
-// The end of the last whole character of `text`: its size, less a character begun at its end
-// whose other bytes are not read yet.
-std::size_t whole_characters(std::string_view text) {
-  const std::size_t n = text.size();
-  for (std::size_t back = 1; back <= std::min<std::size_t>(n, 3); ++back) {
-    const auto byte = static_cast<std::uint8_t>(text[n - back]);
-    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: the start is further back
-    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-    return length > back ? n - back : n;
-  }
-  return n;
-}
-
 // The encoding that a byte-order mark at the start of `head` names, other than UTF-8's own (which
 // needs nothing: the mark is a character of its own, never counted).
 std::optional<std::string> encoding_of_mark(std::string_view head) {
@@ -175,9 +150,9 @@ std::optional<std::string> encoding_of_mark(std::string_view head) {
 // Counts `path` into `counts` a chunk (the counter's piece size) at a time, so memory holds a few
 // chunks (plus the longest block), never the whole file: UTF-8 as read, or decoded from
 // `encoding` when it is not UTF-8 (or when a byte-order mark names UTF-16 or UTF-32). Each chunk
-// is cut after its last ASCII character that is never part of a block, and the pieces are counted
-// by `counter`. A bad byte is reported, at its offset, as soon as it is read; the caller drops
-// the counts then. False when the input could not be counted (reported).
+// is cut after its last character that is never part of a block (last_cut), and the pieces are
+// counted by `counter`. A bad byte is reported, at its offset, as soon as it is read; the caller
+// drops the counts then. False when the input could not be counted (reported).
 bool count_input(const std::string& path, const std::string& encoding, bool utf8,
                  cipin::parallel_counts& counter, cipin::word_counts& counts) {
   const std::size_t chunk = counter.piece_size();
@@ -218,7 +193,7 @@ bool count_input(const std::string& path, const std::string& encoding, bool utf8
       buffer.swap(raw);
     }
     if (!decoder) {
-      const std::size_t whole = at_end ? buffer.size() : whole_characters(buffer);
+      const std::size_t whole = at_end ? buffer.size() : cipin::whole_characters(buffer);
       if (std::optional<std::size_t> bad = cipin::find_invalid_utf8(
               std::string_view(buffer.data() + checked, whole - checked))) {
         complain(display_name(path), invalid_utf8(passed + checked + *bad, buffer));
@@ -226,7 +201,7 @@ bool count_input(const std::string& path, const std::string& encoding, bool utf8
       }
       checked = whole;
     }
-    const std::size_t cut = at_end ? buffer.size() : last_cut(buffer, uncut);
+    const std::size_t cut = at_end ? buffer.size() : cipin::last_cut(buffer, uncut);
     if (!decoder) checked -= cut;  // a cut follows a whole character, so all before it is checked
     if (cut > 0) {
       std::string rest = buffer.substr(cut);
