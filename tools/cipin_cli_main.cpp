@@ -163,9 +163,10 @@ bool count_input(const std::string& path, const std::string& encoding, bool utf8
   std::string raw;         // bytes read, before decoding
   std::string buffer;      // UTF-8 not counted yet
   std::size_t passed = 0;  // bytes of UTF-8 input before buffer[0]
-  // The head of `buffer` known to have no place to cut: what was left after the last cut, or all
-  // of it when there was none. A block longer than a chunk is then looked through once, not once
-  // for every chunk read into it.
+  // The head of `buffer` known to have no place to cut: the whole characters left after the last
+  // cut, or all of them when there was none. A block longer than a chunk is then looked through
+  // once, not once for every chunk read into it; a character read only in part is looked at
+  // again when it is whole.
   std::size_t uncut = 0;
   // The head of `buffer` checked to be UTF-8. Bytes are checked as soon as they are read, not
   // when a cut is found: bytes that are never part of a block would otherwise be held to the end
@@ -210,7 +211,7 @@ bool count_input(const std::string& path, const std::string& encoding, bool utf8
       buffer.append(rest);
       passed += cut;
     }
-    uncut = buffer.size();
+    uncut = cipin::whole_characters(buffer);
   }
   counter.flush(counts);
   return true;
