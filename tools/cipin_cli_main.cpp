@@ -163,15 +163,13 @@ bool count_input(const std::string& path, const std::string& encoding, bool utf8
   std::string raw;         // bytes read, before decoding
   std::string buffer;      // UTF-8 not counted yet
   std::size_t passed = 0;  // bytes of UTF-8 input before buffer[0]
-  // The head of `buffer` known to have no place to cut: the whole characters left after the last
-  // cut, or all of them when there was none. A block longer than a chunk is then looked through
-  // once, not once for every chunk read into it; a character read only in part is looked at
-  // again when it is whole.
-  std::size_t uncut = 0;
-  // The head of `buffer` checked to be UTF-8. Bytes are checked as soon as they are read, not
-  // when a cut is found: bytes that are never part of a block would otherwise be held to the end
-  // of the file (a file of nothing but 0xFF bytes) before the first of them is reported.
-  std::size_t checked = 0;
+  // The head of `buffer` already checked to be UTF-8 and looked through for a place to cut: the
+  // whole characters left after the last cut. Each byte is checked as soon as it is read, not
+  // when a cut is found (bytes that are never part of a block, a file of nothing but 0xFF, would
+  // otherwise be held to the end of the file before the first is reported), and a block longer
+  // than a chunk is looked through once, not once for every chunk read into it. A character read
+  // only in part is left for the next round.
+  std::size_t done = 0;
   for (bool at_end = false, first = true; !at_end; first = false) {
     // UTF-8 is read straight after what is left of the chunk before; only the first chunk, which
     // may carry a byte-order mark, and text to decode go through `raw`.
@@ -193,17 +191,17 @@ bool count_input(const std::string& path, const std::string& encoding, bool utf8
     } else if (first) {
       buffer.swap(raw);
     }
+    // The decoder writes whole characters only.
+    const std::size_t whole = decoder || at_end ? buffer.size() : cipin::whole_characters(buffer);
     if (!decoder) {
-      const std::size_t whole = at_end ? buffer.size() : cipin::whole_characters(buffer);
-      if (std::optional<std::size_t> bad = cipin::find_invalid_utf8(
-              std::string_view(buffer.data() + checked, whole - checked))) {
-        complain(display_name(path), invalid_utf8(passed + checked + *bad, buffer));
+      if (std::optional<std::size_t> bad =
+              cipin::find_invalid_utf8(std::string_view(buffer.data() + done, whole - done))) {
+        complain(display_name(path), invalid_utf8(passed + done + *bad, buffer));
         return false;
       }
-      checked = whole;
     }
-    const std::size_t cut = at_end ? buffer.size() : cipin::last_cut(buffer, uncut);
-    if (!decoder) checked -= cut;  // a cut follows a whole character, so all before it is checked
+    const std::size_t cut = at_end ? buffer.size() : cipin::last_cut(buffer, done);
+    done = whole - cut;  // a cut follows a whole character
     if (cut > 0) {
       std::string rest = buffer.substr(cut);
       buffer.resize(cut);
@@ -211,7 +209,6 @@ bool count_input(const std::string& path, const std::string& encoding, bool utf8
       buffer.append(rest);
       passed += cut;
     }
-    uncut = cipin::whole_characters(buffer);
   }
   counter.flush(counts);
   return true;
