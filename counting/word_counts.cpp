@@ -33,33 +33,10 @@ void word_counts::merge(word_counts& later) {
 }
 
 ranking word_counts::rank(std::size_t top, const std::unordered_set<std::string>& left_out) const {
-  const auto before = [this](word_interner::id a, word_interner::id b) {
-    return counts_[a] != counts_[b] ? counts_[a] > counts_[b] : a < b;
-  };
-  const auto kept_out = [&](word_interner::id w) {
-    return !left_out.empty() && left_out.contains(std::string(interned_.word(w)));
-  };
-  // A heap of the best `limit` so far, the worst of them on top. The rank is written after every
-  // file, so a word that cannot enter costs one comparison, not a place in a list of all words;
-  // ids ascend, so a word that only ties the worst never enters.
-  const std::size_t limit = top == 0 ? counts_.size() : std::min(top, counts_.size());
-  std::vector<word_interner::id> order;
-  order.reserve(limit + 1);
-  for (word_interner::id w = 0; w < counts_.size(); ++w) {
-    if (order.size() == limit && !before(w, order.front())) continue;
-    if (kept_out(w)) continue;
-    order.push_back(w);
-    std::push_heap(order.begin(), order.end(), before);
-    if (order.size() > limit) {
-      std::pop_heap(order.begin(), order.end(), before);
-      order.pop_back();
-    }
-  }
-  std::sort_heap(order.begin(), order.end(), before);
-  ranking result;
-  result.reserve(order.size());
-  for (word_interner::id w : order) result.push_back({std::string(interned_.word(w)), counts_[w]});
-  return result;
+  if (left_out.empty()) return rank_words(counts_, interned_, top);
+  return rank_words(counts_, interned_, top, [&](word_interner::id w) {
+    return left_out.contains(std::string(interned_.word(w)));
+  });
 }
 
 void word_counts::clear() {

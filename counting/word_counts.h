@@ -9,10 +9,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "counting/ranking.h"
 #include "counting/segmenter.h"
 #include "counting/word_batches.h"
 #include "counting/word_interner.h"
-#include "counting/word_tally.h"
 
 namespace cipin {
 

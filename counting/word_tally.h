@@ -12,21 +12,12 @@
 #include <vector>
 
 #include "counting/id_sequence.h"
+#include "counting/ranking.h"
 #include "counting/segmenter.h"
 #include "counting/word_batches.h"
 #include "counting/word_interner.h"
 
 namespace cipin {
-
-struct ranking_entry {
-  std::string word;  // UTF-8
-  std::uint64_t count;
-
-  bool operator==(const ranking_entry&) const = default;
-};
-
-// At most ten entries, highest count first; equal counts in order of first occurrence.
-using ranking = std::vector<ranking_entry>;
 
 class word_tally {
  public:

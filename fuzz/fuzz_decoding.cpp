@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "cli/text_decoding.h"
+#include "cli/utf8_check.h"
 #include "counting/segmenter.h"
-#include "counting/text_formats/text_decoding.h"
-#include "counting/text_formats/utf8_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static constexpr const char* kEncodings[] = {"UTF-8",  "GB18030",    "GBK",      "Big5",

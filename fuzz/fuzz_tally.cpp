@@ -12,7 +12,7 @@
 
 #include <unicode/utf8.h>
 
-#include "counting/text_formats/diagnostic_lines.h"
+#include "counting/diagnostic_lines.h"
 #include "counting/word_tally.h"
 
 namespace {

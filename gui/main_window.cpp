@@ -9,7 +9,7 @@
 #include <QTextDocument>
 #include <exception>
 
-#include "counting/text_formats/diagnostic_lines.h"
+#include "counting/diagnostic_lines.h"
 #include "gui/input_box.h"
 #include "gui/result_slot.h"
 #include "gui/text_units.h"

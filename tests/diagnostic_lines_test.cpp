@@ -1,8 +1,8 @@
 // The three diagnostic lines of a press.
 #include <gtest/gtest.h>
 
-#include "counting/text_formats/diagnostic_lines.h"
-#include "counting/text_formats/ranking_formats.h"
+#include "cli/ranking_formats.h"
+#include "counting/diagnostic_lines.h"
 #include "printers.h"
 
 namespace cipin::testing {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "allocation_probe.h"
+#include "cli/ranking_formats.h"
+#include "counting/diagnostic_lines.h"
 #include "counting/segmenter.h"
-#include "counting/text_formats/diagnostic_lines.h"
-#include "counting/text_formats/ranking_formats.h"
 #include "counting/word_counts.h"
 #include "counting/word_tally.h"
 #include "encoded_text.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "counting/text_formats/utf8_check.h"
+#include "cli/utf8_check.h"
 
 namespace cipin {
 namespace {

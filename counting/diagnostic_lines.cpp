@@ -1,4 +1,4 @@
-#include "counting/text_formats/diagnostic_lines.h"
+#include "counting/diagnostic_lines.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>

@@ -14,15 +14,15 @@
 #include <unordered_set>
 #include <vector>
 
+#include "cli/chunk_cuts.h"
+#include "cli/json_string.h"
+#include "cli/parallel_counts.h"
+#include "cli/ranking_formats.h"
+#include "cli/text_decoding.h"
+#include "cli/utf8_check.h"
+#include "counting/diagnostic_lines.h"
 #include "counting/segmenter.h"
-#include "counting/text_formats/diagnostic_lines.h"
-#include "counting/text_formats/json_string.h"
-#include "counting/text_formats/ranking_formats.h"
-#include "counting/text_formats/text_decoding.h"
-#include "counting/text_formats/utf8_check.h"
 #include "counting/word_counts.h"
-#include "tools/chunk_cuts.h"
-#include "tools/parallel_counts.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/chunk_cuts.h"
+#include "cli/chunk_cuts.h"
 
 #include <unicode/utf8.h>
 

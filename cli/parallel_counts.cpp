@@ -1,4 +1,4 @@
-#include "tools/parallel_counts.h"
+#include "cli/parallel_counts.h"
 
 #include <system_error>
 

@@ -1,4 +1,4 @@
-#include "counting/text_formats/utf8_check.h"
+#include "cli/utf8_check.h"
 
 #include <unicode/utf8.h>
 

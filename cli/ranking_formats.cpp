@@ -1,7 +1,7 @@
-#include "counting/text_formats/ranking_formats.h"
+#include "cli/ranking_formats.h"
 
-#include "counting/text_formats/diagnostic_lines.h"
-#include "counting/text_formats/json_string.h"
+#include "cli/json_string.h"
+#include "counting/diagnostic_lines.h"
 
 namespace cipin {
 

@@ -1,4 +1,4 @@
-#include "counting/text_formats/text_decoding.h"
+#include "cli/text_decoding.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "cli/utf8_check.h"
 #include "counting/char_class.h"
-#include "counting/text_formats/utf8_check.h"
 
 namespace cipin {
 namespace {

@@ -1,4 +1,4 @@
-#include "counting/text_formats/json_string.h"
+#include "cli/json_string.h"
 
 namespace cipin {
 

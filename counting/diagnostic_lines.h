@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "counting/word_tally.h"
+#include "counting/ranking.h"
 
 namespace cipin {
 
