@@ -16,7 +16,7 @@ std::optional<model> model::view(std::span<const std::byte> bytes) {
   }
   const auto* h = reinterpret_cast<const fmt::header*>(bytes.data());
   if (std::memcmp(h->magic, fmt::kMagic, sizeof h->magic) != 0 || h->version != fmt::kVersion ||
-      h->total_size != bytes.size()) {
+      h->total_size != bytes.size() || h->source[sizeof h->source - 1] != '\0') {
     return std::nullopt;
   }
   auto section_fits = [&](std::uint64_t offset, std::uint64_t size) {

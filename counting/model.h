@@ -93,6 +93,10 @@ class model {
 
   std::uint32_t symbol_count() const { return header_->symbol_count; }
 
+  // source: where the model's data came from, as the model compiler was told ("python3-jieba
+  // 0.42.1-3, sha256 ..." for the built-in model); "" when it was not told.
+  std::string_view source() const { return header_->source; }
+
   // max_word_length: the characters of the dictionary's longest word (1..255); no walk from the
   // root goes deeper.
   std::uint32_t max_word_length() const { return header_->max_word_length; }

@@ -1,7 +1,8 @@
 // model_format: the byte layout of a compiled segmentation model, shared by the model's reader
-// (the `model` view here) and its writer (the compiler in tools/model_compiler/); no one else
-// needs it. The layout is used in place, so every section is naturally aligned and little-endian,
-// and the whole model is one contiguous run of bytes that can be embedded in an executable.
+// (the `model` view and the HMM that reads its tables) and its writer (the compiler in
+// tools/model_compiler/); tests and fuzzers use it to build and damage models. The layout is used
+// in place, so every section is naturally aligned and little-endian, and the whole model is one
+// contiguous run of bytes that can be embedded in an executable.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 namespace cipin::model_format {
 
 inline constexpr char kMagic[8] = {'c', 'i', 'p', 'i', 'n', 'm', 'd', 'l'};
-inline constexpr std::uint32_t kVersion = 4;
+inline constexpr std::uint32_t kVersion = 5;
 
 // The HMM labels only this range, so its emissions are a dense table indexed by code point.
 inline constexpr char32_t kHanFirst = 0x4E00;
@@ -90,6 +91,9 @@ struct header {
   std::uint64_t astral_offset;       // astral_symbol[astral_count]
   std::uint64_t emit_offset;         // double[kHanCount][kStates]
   std::uint64_t total_size;
+  // Where the data came from (the package's version and a checksum of its files), UTF-8, ended
+  // by the first NUL byte; the last byte is always 0.
+  char source[256];
 };
 
 }  // namespace cipin::model_format

@@ -1,10 +1,12 @@
-// cipin-compile-model DICT START TRANS EMIT OUT: compiles the dictionary and HMM tables into the
-// model that the build embeds. Any malformed input fails the build with "FILE:LINE: reason".
+// cipin-compile-model [--source TEXT] DICT START TRANS EMIT OUT: compiles the dictionary and HMM
+// tables into the model that the build embeds, recording TEXT as where they came from. Any
+// malformed input fails the build with "FILE:LINE: reason".
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "tools/model_compiler/model_builder.h"
 
@@ -22,8 +24,15 @@ bool read_file(const char* path, std::string& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string_view provenance;
+  if (argc > 2 && std::string_view(argv[1]) == "--source") {
+    provenance = argv[2];
+    argc -= 2;
+    argv += 2;
+  }
   if (argc != 6) {
-    std::cerr << "usage: cipin-compile-model DICT PROB_START PROB_TRANS PROB_EMIT OUT\n";
+    std::cerr << "usage: cipin-compile-model [--source TEXT] DICT PROB_START PROB_TRANS PROB_EMIT "
+                 "OUT\n";
     return 2;
   }
   std::string texts[4];
@@ -33,8 +42,11 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  cipin::compiled_model compiled = cipin::compile_model(
-      {{argv[1], texts[0]}, {argv[2], texts[1]}, {argv[3], texts[2]}, {argv[4], texts[3]}});
+  cipin::compiled_model compiled = cipin::compile_model({{argv[1], texts[0]},
+                                                         {argv[2], texts[1]},
+                                                         {argv[3], texts[2]},
+                                                         {argv[4], texts[3]},
+                                                         provenance});
   if (!compiled.error.empty()) {
     std::cerr << compiled.error << "\n";
     return 1;

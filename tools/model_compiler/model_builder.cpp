@@ -315,6 +315,11 @@ compiled_model compile_model(const model_sources& sources) {
   h.max_word_length = static_cast<std::uint32_t>(max_word_length);
   h.ascii_alnum_words = ascii_alnum_words ? 1 : 0;
   h.log_total = log_total;
+  if (sources.provenance.size() >= sizeof h.source) {
+    out.error = "the provenance is longer than " + std::to_string(sizeof h.source - 1) + " bytes";
+    return out;
+  }
+  std::copy(sources.provenance.begin(), sources.provenance.end(), h.source);
   std::copy(std::begin(hmm.start), std::end(hmm.start), h.start);
   std::memcpy(h.trans, hmm.trans, sizeof h.trans);
   out.bytes = lay_out(h, symbols, trie, hmm);

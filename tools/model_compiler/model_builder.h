@@ -19,6 +19,8 @@ struct model_sources {
   model_source prob_start;  // P = {state: log-probability}
   model_source prob_trans;  // P = {state: {state: log-probability}}
   model_source prob_emit;   // P = {state: {character: log-probability}}
+  // Where the data came from, recorded in the model (model::source); at most 255 bytes.
+  std::string_view provenance = {};
 };
 
 struct compiled_model {
