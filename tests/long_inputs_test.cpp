@@ -141,8 +141,8 @@ TEST(long_inputs, ABlockOfTenMillionHanCharactersNeedsLittleScratch) {
   std::cout << "segmenter scratch for one block of 10,000,000 Han characters: " << scratch
             << " bytes (" << static_cast<double>(scratch) / 10'000'000 << " a character)\n";
   EXPECT_LE(scratch, 8 * 10'000'000u);
-  EXPECT_EQ(print.tokens, 5728965u);
-  EXPECT_EQ(print.hash, 13661840680622155uLL);
+  EXPECT_EQ(print.tokens, 5732741u);
+  EXPECT_EQ(print.hash, 14325563193215892897uLL);
 }
 
 TEST(long_inputs, OrdinaryTextNeedsUnderAMegabyteOfScratch) {

@@ -82,16 +82,17 @@ TEST(builtin_model, BenchmarkTextWordsAreTheWordTokens) {
 }
 
 // Where the tokens of the benchmark text end, folded into one number: a change of the segmenter
-// that moves a single boundary changes it. Pinned from the segmenter as it was first checked
-// against the reference method; the dictionary and the text come from fixed Debian packages.
+// that moves a single boundary changes it. Pinned from the segmenter that was checked against the
+// reference method; the dictionary and the text come from fixed Debian packages (the text from
+// manpages-zh's own pages alone, whatever else the folder holds).
 TEST(builtin_model, BenchmarkTextIsCutAsBefore) {
   const std::string text = read_file(CIPIN_BENCH_TEXT);
   if (text.empty()) GTEST_SKIP() << kNoBenchText;
   segmenter seg;
   token_fingerprint print;
   seg.segment(text, [&](std::string_view token) { print.add(token); });
-  EXPECT_EQ(print.tokens, 2376129u);
-  EXPECT_EQ(print.hash, 5479534723662603232uLL);
+  EXPECT_EQ(print.tokens, 2265475u);
+  EXPECT_EQ(print.hash, 3792958936270563060uLL);
 }
 
 }  // namespace
