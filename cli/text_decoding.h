@@ -1,8 +1,7 @@
-// text_decoding: turns the bytes of a file in a named encoding into UTF-8 for counting.
+// text_decoding: the bytes of a text in a named encoding turned into UTF-8 a chunk at a time.
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,36 +11,32 @@ namespace cipin {
 // names are matched as ICU matches them, ignoring case and punctuation).
 bool is_known_encoding(std::string_view name);
 
-struct decoded_text {
-  std::string utf8;                 // the text, when ok()
-  std::size_t bad_byte = kNoError;  // 0-based offset of the first sequence that does not decode
-
-  static constexpr std::size_t kNoError = static_cast<std::size_t>(-1);
-  bool ok() const { return bad_byte == kNoError; }
-};
-
-// decode_to_utf8: `bytes` decoded from `encoding`, which must be a known encoding. Nothing is
-// replaced or skipped: input with a sequence that is invalid or cut short fails as a whole.
-// UTF-8 input is only validated and moved, not copied. Cost: O(size); other encodings hold
-// one UTF-16 copy of the text while converting. A failure to decode is a value; only memory
-// running out throws (std::bad_alloc).
-decoded_text decode_to_utf8(std::string bytes, std::string_view encoding);
+// is_utf8_name: whether `name` is a name of UTF-8 ("UTF-8", "utf8", ...).
+bool is_utf8_name(std::string_view name);
 
 // stream_decoder: decodes a text in a named encoding into UTF-8 a chunk at a time, so memory holds
 // one chunk and its UTF-8, never the whole text. Each chunk may end anywhere, even inside a
-// character: the converter keeps the bytes of a character cut short for the next chunk.
+// character or a surrogate pair: the converter keeps what is cut short for the next chunk, so
+// the UTF-8 of the chunks is exactly that of decoding the whole text at once, for every
+// converter ICU has (those that write more than one UTF-16 unit a byte, SCSU and BOCU-1 among
+// them, too). Nothing is replaced or skipped. Not shareable between threads; one per text.
 class stream_decoder {
  public:
-  // `encoding` must be a known encoding (is_known_encoding).
+  static constexpr std::size_t kNoError = static_cast<std::size_t>(-1);
+
+  // `encoding` must be a known encoding (is_known_encoding); throws std::invalid_argument when it
+  // is not.
   explicit stream_decoder(std::string_view encoding);
   ~stream_decoder();
   stream_decoder(const stream_decoder&) = delete;
   stream_decoder& operator=(const stream_decoder&) = delete;
 
   // decode: appends the UTF-8 of `bytes`, the next bytes of the text, to `out`; `last` tells
-  // that no more follow (a character cut short then fails). Returns decoded_text::kNoError, or
-  // the offset in the whole text of the first sequence that does not decode; nothing more is
-  // decoded after one. Throws std::bad_alloc.
+  // that no more follow (a character cut short then fails). Returns kNoError, or the offset in
+  // the whole text of the first byte of the first sequence that does not decode, even when that
+  // sequence began in an earlier chunk; nothing more is decoded after one. Only whole characters
+  // are appended. O(bytes); scratch of about two bytes a byte of the largest chunk, kept.
+  // Throws std::bad_alloc.
   std::size_t decode(std::string_view bytes, bool last, std::string& out);
 
  private:
@@ -50,11 +45,5 @@ class stream_decoder {
   std::u16string utf16_;    // scratch
   char16_t held_ = 0;       // a high surrogate whose low half comes with the next chunk
 };
-
-// likely_encoding: for bytes that are not UTF-8, the encoding they are most likely in, as ICU's
-// charset detector names it (GB18030, Big5, ...), but only when it is confident (50 of 100 at
-// least) and a trial decode of `sample` up to its last line feed is clean and holds Chinese (8
-// Han characters at least); nullopt when unsure. Looks at the first 64 KiB of `sample`.
-std::optional<std::string> likely_encoding(std::string_view sample);
 
 }  // namespace cipin

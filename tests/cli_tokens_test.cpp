@@ -41,7 +41,18 @@ TEST(cli_tokens, OptionsHelpVersionAndMistakes) {
   process_result help = run_process({kCli, "--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("usage: cipin-cli"), std::string::npos);
-  EXPECT_EQ(run_process({kCli, "--version"}).out, "cipin-cli " CIPIN_VERSION "\n");
+  // The version names the dictionary's package and the checksum of the files it was made from.
+  const std::string data = CIPIN_JIEBA_DIR;
+  const std::string sum =
+      run_process({"/bin/sh", "-c",
+                   "cd " + data +
+                       " && cat dict.txt finalseg/prob_start.py finalseg/prob_trans.py "
+                       "finalseg/prob_emit.py | sha256sum"})
+          .out.substr(0, 64);
+  const std::string version = run_process({kCli, "--version"}).out;
+  EXPECT_EQ(version.rfind("cipin-cli " CIPIN_VERSION "\ndictionary: python3-jieba ", 0), 0u)
+      << version;
+  EXPECT_TRUE(version.ends_with(": " + sum + "\n")) << version;
   process_result wrong = run_process({kCli, "--frobnicate"});
   EXPECT_EQ(wrong.status, 2);
   EXPECT_EQ(wrong.err.substr(0, wrong.err.find('\n')), "cipin-cli: unknown option --frobnicate");

@@ -1,0 +1,144 @@
+#include "cli/commands.h"
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+#include "cli/json_string.h"
+#include "cli/parallel_counts.h"
+#include "cli/ranking_formats.h"
+#include "cli/text_input.h"
+#include "counting/segmenter.h"
+#include "counting/word_counts.h"
+
+namespace cipin {
+namespace {
+
+void complain(std::FILE* err, const std::string& name, std::string_view what) {
+  std::string line = "cipin-cli: ";
+  line.append(name).append(": ").append(what).push_back('\n');
+  std::fwrite(line.data(), 1, line.size(), err);
+}
+
+// Writes `text` and flushes; false when `out` did not take it (reported).
+bool write_checked(std::FILE* out, std::FILE* err, std::string_view text) {
+  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), out);
+  if (std::fflush(out) == 0 && !std::ferror(out)) return true;
+  const std::string line =
+      std::string("cipin-cli: standard output: ") + std::strerror(errno) + "\n";
+  std::fwrite(line.data(), 1, line.size(), err);
+  return false;
+}
+
+int out_of_memory(std::FILE* err, std::string_view doing, const std::string& path) {
+  const std::string line =
+      "cipin-cli: out of memory while " + std::string(doing) + " " + display_name(path) + "\n";
+  std::fwrite(line.data(), 1, line.size(), err);
+  return 1;
+}
+
+// Reports the input's warning, once, when it has one.
+void warn_once(const text_input& input, const std::string& path, bool& warned, std::FILE* err) {
+  if (warned || input.warning().empty()) return;
+  complain(err, display_name(path), "warning: " + input.warning());
+  warned = true;
+}
+
+// Counts the file at `path` into `counts`, piece by piece; "" or what went wrong (the counts
+// then hold an unknown part of it). A warning about the file goes to `err` at once.
+std::string count_file(const std::string& path, const std::string& encoding,
+                       parallel_counts& counter, word_counts& counts, std::FILE* err) {
+  file_source file(path);
+  if (!file.error().empty()) return file.error();
+  text_input input(file, encoding, counter.piece_size());
+  std::string piece;
+  bool warned = false;
+  text_input::status status;
+  while ((status = input.next(piece)) == text_input::status::piece) {
+    warn_once(input, path, warned, err);
+    counter.add(piece, counts);  // hands back the memory of an earlier piece
+  }
+  if (status == text_input::status::fault) return input.fault();
+  counter.flush(counts);
+  return {};
+}
+
+}  // namespace
+
+std::string display_name(const std::string& path) { return path == "-" ? "standard input" : path; }
+
+int run_count(const cli_options& options, const word_set& stop_words, std::FILE* out,
+              std::FILE* err) {
+  int status = 0;
+  word_counts total;
+  word_counts file_counts;
+  parallel_counts counter(options.threads);
+  bool first = true;
+  for (const std::string& path : options.files) {
+    try {
+      // A file's words join the total only once it has all been read well.
+      file_counts.clear();
+      if (std::string fault = count_file(path, options.encoding, counter, file_counts, err);
+          !fault.empty()) {
+        counter.discard();  // pieces read before the fault must not join the next file
+        complain(err, display_name(path), fault);
+        status = 1;
+        continue;
+      }
+      total.merge(file_counts);
+      const std::string table =
+          format_ranking(total.rank(options.top, stop_words), options.format, first);
+      if (!write_checked(out, err, table)) return 1;
+      first = false;
+    } catch (const std::bad_alloc&) {
+      return out_of_memory(err, "counting", path);
+    }
+  }
+  return status;
+}
+
+int run_tokens(const cli_options& options, std::FILE* out, std::FILE* err) {
+  constexpr std::size_t kChunk = std::size_t{256} << 10;
+  constexpr std::size_t kFlushAt = std::size_t{1} << 16;
+  int status = 0;
+  segmenter seg;
+  std::string written;
+  written.reserve(2 * kFlushAt);
+  for (const std::string& path : options.files) {
+    try {
+      file_source file(path);
+      if (!file.error().empty()) {
+        complain(err, display_name(path), file.error());
+        status = 1;
+        continue;
+      }
+      text_input input(file, options.encoding, kChunk);
+      std::string piece;
+      bool warned = false;
+      text_input::status read;
+      while ((read = input.next(piece)) == text_input::status::piece) {
+        warn_once(input, path, warned, err);
+        seg.segment(piece, [&](std::string_view token) {
+          append_json_string(written, token);
+          written.push_back('\n');
+          if (written.size() >= kFlushAt) {
+            std::fwrite(written.data(), 1, written.size(), out);
+            written.clear();
+          }
+        });
+      }
+      if (!write_checked(out, err, written)) return 1;
+      written.clear();
+      if (read == text_input::status::fault) {
+        complain(err, display_name(path), input.fault());
+        status = 1;
+      }
+    } catch (const std::bad_alloc&) {
+      return out_of_memory(err, "cutting", path);
+    }
+  }
+  return status;
+}
+
+}  // namespace cipin

@@ -1,0 +1,131 @@
+#include "cli/options.h"
+
+#include <charconv>
+#include <optional>
+
+#include "cli/text_decoding.h"
+#include "counting/model.h"
+
+namespace cipin {
+
+const std::string_view kUsage =
+    "usage: cipin-cli [--top N] [--format lines|tsv|csv|json] [--stopwords FILE] [-j N]\n"
+    "                 [--encoding NAME] [FILE...]\n"
+    "       cipin-cli --tokens [--encoding NAME] [FILE...]\n"
+    "\n"
+    "Counts the words of each FILE as one press of cipin's count button: after each file it\n"
+    "prints the most frequent words of all files so far with their counts.\n"
+    "\n"
+    "  --top N          how many words to print (default 10; 0 prints every word)\n"
+    "  --format F       lines: the ranking, its words and its counts on three lines (default);\n"
+    "                   tsv: word<TAB>count a line; csv: word,count a line, for spreadsheets;\n"
+    "                   json: an array of {\"word\": ..., \"count\": ...}\n"
+    "  --stopwords FILE leave out the words of FILE (one a line, # starts a comment)\n"
+    "  -j N             count on N threads (default: one for each core); the counts are the\n"
+    "                   same whatever N\n"
+    "  --tokens         print every token of each FILE on its own line, as a JSON string\n"
+    "  --encoding NAME  the files' encoding (GB18030, GBK, Big5, UTF-16, ...; default UTF-8)\n"
+    "  --help           show this help\n"
+    "  --version        show the version and where the dictionary came from\n"
+    "\n"
+    "With no FILE, or when FILE is -, read standard input.\n";
+
+std::string version_text() {
+  return "cipin-cli " CIPIN_VERSION "\ndictionary: " + std::string(model::builtin().source()) +
+         "\n";
+}
+
+namespace {
+
+bool is_option(std::string_view arg, std::string_view name) {
+  return arg == name ||
+         (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
+}
+
+template <class Number>
+bool parse_number(std::string_view text, Number& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+}  // namespace
+
+parsed_command_line parse_command_line(const std::vector<std::string_view>& args,
+                                       unsigned default_threads) {
+  parsed_command_line result;
+  cli_options& o = result.options;
+  o.threads = default_threads;
+  const auto usage_error = [&result](std::string message) {
+    result.run = false;
+    result.status = 2;
+    result.err = "cipin-cli: " + message + "\n" + std::string(kUsage);
+    return result;
+  };
+  std::vector<std::string_view> count_only;  // options --tokens would ignore
+  bool options_done = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    // The value of option `name` at args[i]: "--name VALUE" (i moves on) or "--name=VALUE".
+    const auto value_of = [&](std::string_view name) -> std::optional<std::string_view> {
+      if (arg.size() > name.size()) return arg.substr(name.size() + 1);
+      if (i + 1 == args.size()) return std::nullopt;
+      return args[++i];
+    };
+    if (options_done || arg == "-" || !arg.starts_with("-")) {
+      o.files.emplace_back(arg);
+    } else if (arg == "--") {
+      options_done = true;
+    } else if (arg == "--tokens") {
+      o.mode = cli_mode::tokens;
+    } else if (is_option(arg, "--encoding")) {
+      const std::optional<std::string_view> value = value_of("--encoding");
+      if (!value) return usage_error("--encoding needs a NAME");
+      o.encoding = *value;
+      if (!is_known_encoding(o.encoding)) return usage_error("unknown encoding " + o.encoding);
+    } else if (is_option(arg, "--top")) {
+      count_only.push_back("--top");
+      const std::optional<std::string_view> value = value_of("--top");
+      if (!value) return usage_error("--top needs a number");
+      if (!parse_number(*value, o.top)) {
+        return usage_error("--top needs a number, not " + std::string(*value));
+      }
+    } else if (arg.starts_with("-j")) {
+      count_only.push_back("-j");
+      std::string_view value = arg.substr(2);
+      if (value.empty()) {
+        if (i + 1 == args.size()) return usage_error("-j needs a number of threads");
+        value = args[++i];
+      }
+      if (!parse_number(value, o.threads) || o.threads == 0 || o.threads > 1024) {
+        return usage_error("-j needs a number of threads from 1 to 1024, not " +
+                           std::string(value));
+      }
+    } else if (is_option(arg, "--stopwords")) {
+      count_only.push_back("--stopwords");
+      const std::optional<std::string_view> value = value_of("--stopwords");
+      if (!value) return usage_error("--stopwords needs a FILE");
+      o.stop_word_files.emplace_back(*value);
+    } else if (is_option(arg, "--format")) {
+      count_only.push_back("--format");
+      const std::optional<std::string_view> value = value_of("--format");
+      const std::optional<ranking_format> parsed =
+          value ? parse_ranking_format(*value) : std::nullopt;
+      if (!parsed) return usage_error("--format needs lines, tsv, csv or json");
+      o.format = *parsed;
+    } else if (arg == "--help" || arg == "--version") {
+      result.run = false;
+      result.out = arg == "--help" ? std::string(kUsage) : version_text();
+      return result;
+    } else {
+      return usage_error("unknown option " + std::string(arg));
+    }
+  }
+  if (o.mode == cli_mode::tokens && !count_only.empty()) {
+    return usage_error("--tokens writes every token: " + std::string(count_only.front()) +
+                       " does not apply to it");
+  }
+  if (o.files.empty()) o.files.emplace_back("-");
+  return result;
+}
+
+}  // namespace cipin

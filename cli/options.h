@@ -1,0 +1,47 @@
+// options: cipin-cli's command line, read into values; nothing is opened or checked on disk here.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/ranking_formats.h"
+
+namespace cipin {
+
+enum class cli_mode { count, tokens };
+
+struct cli_options {
+  cli_mode mode = cli_mode::count;
+  std::string encoding = "UTF-8";
+  std::size_t top = 10;  // 0: every word
+  unsigned threads = 1;  // 1..1024
+  ranking_format format = ranking_format::lines;
+  std::vector<std::string> stop_word_files;  // in the order given
+  std::vector<std::string> files;            // "-" is standard input; never empty
+};
+
+// What the command line asks for: options to run with, or an end at once with `status` after
+// writing `out` (help, version) and `err` (a usage error: the reason, then the usage).
+struct parsed_command_line {
+  cli_options options;
+  bool run = true;
+  int status = 0;
+  std::string out;
+  std::string err;
+};
+
+// kUsage: the help text; kVersion: the version line, with where the dictionary data came from.
+extern const std::string_view kUsage;
+std::string version_text();
+
+// parse_command_line: reads `args` (argv without the program's name). Options take their value
+// as "--name VALUE" or "--name=VALUE" (-j as "-j N" or "-jN"); "--" ends the options and "-" is
+// a file. `default_threads` is -j's value when none is given. A usage error (status 2): an
+// unknown option or encoding, a value missing or out of range, or an option that the chosen mode
+// would ignore (--tokens takes only --encoding). Throws std::bad_alloc.
+parsed_command_line parse_command_line(const std::vector<std::string_view>& args,
+                                       unsigned default_threads);
+
+}  // namespace cipin
