@@ -5,6 +5,10 @@
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <new>
 #include <stdexcept>
 
 namespace cipin {
@@ -42,6 +46,26 @@ stream_decoder::stream_decoder(std::string_view encoding) : converter_(open_conv
 
 stream_decoder::~stream_decoder() { ucnv_close(static_cast<UConverter*>(converter_)); }
 
+std::size_t stream_decoder::fault_in(void* before, std::string_view bytes, bool last) const {
+  // Fed a byte at a time from the state before the chunk, the converter holds no byte exactly
+  // where a character (or a shift sequence) has ended: the fault is in the character begun there.
+  auto* conv = static_cast<UConverter*>(before);
+  UErrorCode status = U_ZERO_ERROR;
+  const auto held = static_cast<std::size_t>(std::max(ucnv_toUCountPending(conv, &status), 0));
+  std::size_t begun = passed_ - std::min(passed_, held);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    UChar out[16];
+    UChar* target = out;
+    const char* source = bytes.data() + i;
+    status = U_ZERO_ERROR;
+    ucnv_toUnicode(conv, &target, out + std::size(out), &source, source + 1, nullptr,
+                   last && i + 1 == bytes.size(), &status);
+    if (U_FAILURE(status)) return begun;
+    if (ucnv_toUCountPending(conv, &status) <= 0) begun = passed_ + i + 1;
+  }
+  return begun;
+}
+
 std::size_t stream_decoder::decode(std::string_view bytes, bool last, std::string& out) {
   auto* conv = static_cast<UConverter*>(converter_);
   // Most converters write at most one unit a byte, plus what a character begun in the chunk
@@ -51,6 +75,11 @@ std::size_t stream_decoder::decode(std::string_view bytes, bool last, std::strin
   if (held_) utf16_[units++] = held_;
   held_ = 0;
   const char* source = bytes.data();
+  // The state before this chunk, to find where a fault began should there be one: ICU's own
+  // account of the bytes it gives back is not exact when the bad sequence began in a chunk before.
+  UErrorCode cloned = U_ZERO_ERROR;
+  std::unique_ptr<UConverter, decltype(&ucnv_close)> before(ucnv_clone(conv, &cloned), &ucnv_close);
+  if (U_FAILURE(cloned)) throw std::bad_alloc();
   for (;;) {
     UChar* const begin = reinterpret_cast<UChar*>(utf16_.data());
     UChar* target = begin + units;
@@ -62,16 +91,7 @@ std::size_t stream_decoder::decode(std::string_view bytes, bool last, std::strin
       utf16_.resize(utf16_.size() * 2);
       continue;
     }
-    if (U_FAILURE(status)) {
-      // The invalid bytes may have begun in an earlier chunk: ICU kept them, and counts them
-      // among the bytes it gives back here.
-      char invalid[32];
-      std::int8_t invalid_length = sizeof invalid;
-      UErrorCode ignored = U_ZERO_ERROR;
-      ucnv_getInvalidChars(conv, invalid, &invalid_length, &ignored);
-      const std::size_t consumed = passed_ + static_cast<std::size_t>(source - bytes.data());
-      return consumed - std::min(consumed, static_cast<std::size_t>(invalid_length));
-    }
+    if (U_FAILURE(status)) return fault_in(before.get(), bytes, last);
     break;
   }
   passed_ += bytes.size();

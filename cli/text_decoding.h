@@ -40,6 +40,10 @@ class stream_decoder {
   std::size_t decode(std::string_view bytes, bool last, std::string& out);
 
  private:
+  // fault_in: where the fault found in `bytes` begins, decoding them again from `before`, the
+  // converter's state before them.
+  std::size_t fault_in(void* before, std::string_view bytes, bool last) const;
+
   void* converter_;         // UConverter
   std::size_t passed_ = 0;  // bytes given to decode before this call
   std::u16string utf16_;    // scratch

@@ -76,15 +76,18 @@ text_input::status text_input::fail(std::string what) {
 }
 
 text_input::status text_input::next(std::string& piece) {
+  if (!fault_.empty()) return status::fault;
   while (!at_end_) {
     // UTF-8 is read straight after what is left of the chunk before; only the first chunk, which
-    // may carry a byte-order mark, and text to decode go through raw_.
+    // may carry a byte-order mark, and text to decode go through raw_. The first read takes the
+    // longest mark whole, however small the chunks.
     const bool first = first_;
     first_ = false;
     std::string& into = first || decoder_ ? raw_ : buffer_;
     const std::size_t before = into.size();
-    if (std::string reason = source_.read(into, chunk_); !reason.empty()) return fail(reason);
-    at_end_ = into.size() - before < chunk_;
+    const std::size_t want = first ? std::max<std::size_t>(chunk_, 4) : chunk_;
+    if (std::string reason = source_.read(into, want); !reason.empty()) return fail(reason);
+    at_end_ = into.size() - before < want;
     if (first && utf8_asked_) {
       if (std::optional<std::string> marked = encoding_of_mark(raw_)) {
         from_ = *marked;
