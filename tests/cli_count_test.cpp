@@ -182,6 +182,63 @@ TEST(cli_count, StopWordsAreLeftOut) {
   EXPECT_EQ(missing.err, "cipin-cli: none.txt: No such file or directory\n");
 }
 
+// A stop list is read as a person wrote it: Windows Notepad's byte-order mark and CRLF line ends
+// are not part of its words, and one in UTF-16 with a mark reads as well.
+TEST(cli_count, StopListsWithAMarkAndCrlfAreReadAsMeant) {
+  temp_dir dir;
+  write_file(dir.file("a.txt"), "北京和上海，上海，天津天津天津。广州");
+  write_file(dir.file("notepad.txt"), "\xEF\xBB\xBF北京\r\n上海\r\n");
+  write_file(dir.file("utf16.txt"), "\xFF\xFE" + encoded("北京\r\n上海\r\n", "UTF-16LE"));
+  for (const char* stop : {"notepad.txt", "utf16.txt"}) {
+    process_result r =
+        run_process({kCli, "--stopwords", stop, "--format", "tsv", "a.txt"}, "", dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "天津\t3\n广州\t1\n") << stop;
+  }
+}
+
+// A file that is all ASCII but reads as a 7-bit encoding of Chinese is counted as asked, with one
+// warning; a file in EUC-TW gets no hint to read it as GB18030, which it is not.
+TEST(cli_count, WarningsAndHintsAreTrue) {
+  temp_dir dir;
+  write_file(dir.file("hz.txt"), encoded(kSimplified, "HZ"));
+  process_result hz = run_process({kCli, "hz.txt"}, "", dir.path());
+  EXPECT_EQ(hz.status, 0);
+  EXPECT_EQ(hz.err,
+            "cipin-cli: hz.txt: warning: it is ASCII but reads as HZ: counted as ASCII; try "
+            "--encoding HZ\n");
+  process_result right = run_process({kCli, "--encoding", "HZ", "hz.txt"}, "", dir.path());
+  EXPECT_EQ(right.err, "");
+  EXPECT_EQ(right.out, run_process({kCli}, kSimplified).out);
+
+  write_file(dir.file("tw.txt"), encoded(kTraditional, "EUC-TW"));
+  process_result tw = run_process({kCli, "tw.txt"}, "", dir.path());
+  EXPECT_EQ(tw.status, 1);
+  EXPECT_EQ(tw.err, "cipin-cli: tw.txt: invalid UTF-8 at byte 0\n");
+}
+
+// An option that --tokens would ignore is a mistake to point out, not to pass over.
+TEST(cli_count, OptionsAModeIgnoresAreUsageErrors) {
+  struct row {
+    std::vector<std::string> args;
+    std::string option;
+  };
+  for (const row& r :
+       {row{{"--tokens", "--top", "3"}, "--top"}, row{{"--format", "csv", "--tokens"}, "--format"},
+        row{{"--tokens", "-j2"}, "-j"}, row{{"--tokens", "--stopwords=stop.txt"}, "--stopwords"}}) {
+    std::vector<std::string> argv = {kCli};
+    argv.insert(argv.end(), r.args.begin(), r.args.end());
+    process_result p = run_process(argv, "北京北京");
+    EXPECT_EQ(p.status, 2) << r.option;
+    EXPECT_EQ(p.out, "");
+    EXPECT_EQ(p.err.substr(0, p.err.find('\n')),
+              "cipin-cli: --tokens writes every token: " + r.option + " does not apply to it");
+  }
+  EXPECT_EQ(
+      run_process({kCli, "--tokens", "--encoding", "GB18030"}, encoded("北京", "GB18030")).out,
+      "\"北京\"\n");
+}
+
 // Help and version fail, as every other write does, when standard output refuses them.
 TEST(cli_count, HelpAndVersionCheckTheirOutput) {
   for (const char* option : {"--help", "--version"}) {

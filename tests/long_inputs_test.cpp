@@ -203,6 +203,17 @@ TEST(long_inputs, HundredMegabytesThroughTheCliCountsLikeItsParts) {
   ASSERT_EQ(four.status, 0);
   std::cout << "peak RSS, four copies: " << four.peak_rss_kb / 1024 << " MiB\n";
   EXPECT_LT(big.peak_rss_kb - four.peak_rss_kb, 8 * 1024);
+
+  // --tokens goes through the same reading by chunks: 100 MB takes what one copy takes.
+  const auto tokens = [&](const std::string& file) {
+    return run_process({"/bin/sh", "-c", "exec " + kCli + " --tokens " + file + " >/dev/null"});
+  };
+  const process_result tokens_one = tokens(dir.file("one.txt"));
+  const process_result tokens_big = tokens(dir.file("big.txt"));
+  ASSERT_EQ(tokens_big.status, 0) << tokens_big.err;
+  std::cout << "peak RSS of --tokens, one copy: " << tokens_one.peak_rss_kb / 1024
+            << " MiB, 100 MB: " << tokens_big.peak_rss_kb / 1024 << " MiB\n";
+  EXPECT_LT(tokens_big.peak_rss_kb - tokens_one.peak_rss_kb, 8 * 1024);
 }
 
 // The first `size` bytes of `text`, cut back to the end of a line.
@@ -342,6 +353,15 @@ TEST(long_inputs, BadInputAndLowMemoryEndWithOneLine) {
       {"/bin/sh", "-c", "ulimit -v 1000000 && exec " + kCli + " -j 1024 " + dir.file("small.txt")});
   EXPECT_EQ(many.status, 0) << many.err;
   EXPECT_EQ(many.out, "[('北京', 2)]\n['北京']\n['2']\n");
+}
+
+// A stop list too large for memory ends the run with one line and status 1, as a text does.
+TEST(long_inputs, AStopListThatDoesNotFitIsOneLine) {
+  process_result r = run_process(
+      {"/bin/sh", "-c", "ulimit -v 400000 && exec " + kCli + " --stopwords /dev/zero"}, "北京");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "cipin-cli: out of memory while reading the stop words of /dev/zero\n");
 }
 
 // A bad byte is reported at its offset when it is read, wherever it falls against the end of
