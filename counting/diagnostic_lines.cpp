@@ -24,12 +24,12 @@ void append_hex(std::string& out, char kind, std::uint32_t value, int digits) {
     out.push_back(kHex[(value >> shift) & 15]);
 }
 
-template <class Item>
-std::string list_line(const ranking& top_10, Item item) {
+template <class Items, class Item>
+std::string list_line(const Items& items, Item item) {
   std::string line = "[";
-  for (std::size_t i = 0; i < top_10.size(); ++i) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
     if (i) line += ", ";
-    item(line, top_10[i]);
+    item(line, items[i]);
   }
   line += "]\n";
   return line;
@@ -77,6 +77,10 @@ std::string ranking_line(const ranking& top_10) {
     append_quoted(line, e.word);
     line.append(", ").append(std::to_string(e.count)).append(")");
   });
+}
+
+std::string quoted_line(const std::vector<std::string>& items) {
+  return list_line(items, [](std::string& line, const std::string& s) { append_quoted(line, s); });
 }
 
 std::string words_line(const ranking& top_10) {

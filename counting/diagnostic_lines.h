@@ -18,6 +18,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "counting/ranking.h"
 
@@ -26,6 +27,11 @@ namespace cipin {
 std::string ranking_line(const ranking& top_10);
 std::string words_line(const ranking& top_10);
 std::string counts_line(const ranking& top_10);
+
+// quoted_line: `items` as lines 2 and 3 write them: each quoted (append_quoted), in square
+// brackets, separated by a comma and a blank. words_line is quoted_line of the words, counts_line
+// quoted_line of the counts in decimal.
+std::string quoted_line(const std::vector<std::string>& items);
 
 // diagnostic_lines: the three lines above, in order.
 std::string diagnostic_lines(const ranking& top_10);

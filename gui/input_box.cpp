@@ -1,8 +1,22 @@
 #include "gui/input_box.h"
 
 #include <QMimeData>
+#include <cstddef>
 
 namespace cipin::gui {
+namespace {
+
+// Qt's document is not safe against memory running out half way through an insertion, so the
+// room it will take is asked for first, and given back: a paste that could not get it throws
+// std::bad_alloc here, before the box has changed. The write keeps the compiler from leaving out
+// an allocation that is never used.
+void ask_for_room(std::size_t bytes) {
+  void* room = ::operator new(bytes);
+  static_cast<volatile char*>(room)[0] = 0;
+  ::operator delete(room);
+}
+
+}  // namespace
 
 bool input_box::canInsertFromMimeData(const QMimeData* source) const {
   return source && source->hasText() && QPlainTextEdit::canInsertFromMimeData(source);
@@ -10,6 +24,7 @@ bool input_box::canInsertFromMimeData(const QMimeData* source) const {
 
 void input_box::insertFromMimeData(const QMimeData* source) {
   if (!source || !source->hasText()) return;
+  ask_for_room(static_cast<std::size_t>(source->text().size()) * kDocumentBytesPerCharacter);
   QPlainTextEdit::insertFromMimeData(source);
 }
 

@@ -1,15 +1,15 @@
 // cipin: the window that finds the most frequent words of a Chinese text.
-#include <QApplication>
 #include <cstdio>
 #include <optional>
 
+#include "gui/application.h"
 #include "gui/main_window.h"
 #include "gui/side_panel.h"
 #include "gui/startup.h"
 
 int main(int argc, char** argv) {
   cipin::gui::prepare_process();
-  std::optional<QApplication> app;
+  std::optional<cipin::gui::application> app;
   {
     cipin::gui::display_guard guard;
     app.emplace(argc, argv);

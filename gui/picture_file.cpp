@@ -96,7 +96,7 @@ QImage decode(QFile& file, QImageReader& reader, QSize label, QString& reason) {
 
 }  // namespace
 
-QString load_picture(const char* place, QSize label, QPixmap& picture) {
+QString load_picture(const char* place, QSize label, QImage& picture) {
   // Non-blocking, so that opening a FIFO returns at once; nothing is read before the type is
   // known to be a regular file.
   const int fd = open(place, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -118,7 +118,7 @@ QString load_picture(const char* place, QSize label, QPixmap& picture) {
   QString reason;
   QImage image = decode(file, reader, label, reason);
   if (image.isNull()) return reason;
-  picture = QPixmap::fromImage(std::move(image));
+  picture = std::move(image);
   return {};
 }
 

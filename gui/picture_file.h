@@ -2,7 +2,7 @@
 // with the true reason when it cannot.
 #pragma once
 
-#include <QPixmap>
+#include <QImage>
 #include <QSize>
 #include <QString>
 
@@ -27,6 +27,6 @@ inline constexpr qint64 kMaxWholeDecodeBytes = qint64{128} << 20;
 // socket; never read, so it cannot block), "empty file", "unsupported format", "damaged data",
 // "too large (W × H pixels)" beyond the bounds above, or the system's message for rarer errors.
 // Messages of the decoders themselves are kept off standard error.
-QString load_picture(const char* place, QSize label, QPixmap& picture);
+QString load_picture(const char* place, QSize label, QImage& picture);
 
 }  // namespace cipin::gui

@@ -1,6 +1,7 @@
 #include "gui/side_panel.h"
 
 #include <QFont>
+#include <QImage>
 #include <QLabel>
 
 #include "gui/main_window.h"
@@ -31,9 +32,10 @@ QLabel* white_text_label(QWidget* parent, const QString& text, int points, int c
   return label;
 }
 
-// Decodes the picture at `place` for a label of `size`: "" or "cannot load NAME: REASON".
-QString open_picture(const char* place, QSize size, QPixmap& file) {
-  const QString reason = load_picture(place, size, file);
+// Opens the picture at `place` for a label of `size` into `opened`: "" or "cannot load NAME:
+// REASON".
+QString open_picture(const char* place, QSize size, QImage& opened) {
+  const QString reason = load_picture(place, size, opened);
   if (reason.isEmpty()) return {};
   return QStringLiteral("cannot load %1: %2").arg(QString::fromUtf8(place), reason);
 }
@@ -59,12 +61,16 @@ side_panel build_side_panel(main_window& window, side_panel_pictures& pictures) 
   panel.title = white_text_label(&window, QStringLiteral("查词频"), 25, 10, {45, 150});
   panel.caption = white_text_label(&window, QStringLiteral("关于我"), 15, 6, {100, 450});
 
-  panel.error = open_picture(erweima_place, erweima_size, pictures.erweima_file);
+  QImage erweima_open;
+  panel.error = open_picture(erweima_place, erweima_size, erweima_open);
   if (!panel.error.isEmpty()) return panel;
+  pictures.erweima_file = QPixmap::fromImage(std::move(erweima_open));
   panel.erweima = picture_label(&window, pictures.erweima_file, erweima_size, {60, 280});
 
-  panel.error = open_picture(logo_place, logo_size, pictures.logo_file);
+  QImage logo_open;
+  panel.error = open_picture(logo_place, logo_size, logo_open);
   if (!panel.error.isEmpty()) return panel;
+  pictures.logo_file = QPixmap::fromImage(std::move(logo_open));
   panel.logo = picture_label(&window, pictures.logo_file, logo_size, {35, 20});
   return panel;
 }

@@ -33,9 +33,11 @@ inline constexpr char logo_place[] = "logo.png";
 
 // build_side_panel: creates, in this order, the title label, the caption, the about picture
 // (reading erweima.png) and the logo (reading logo.png), each placed in window coordinates and
-// drawn over `menu`. Each picture is opened by its exact name and decoded as load_picture
-// (picture_file.h) does: a picture larger than its label is kept as the centre part the label
-// shows, so its size costs no memory.
+// drawn over `menu`. Each picture is opened by its exact name into an image (erweima_open,
+// logo_open) as load_picture (picture_file.h) does, then made the picture the label shows: one
+// larger than its label is kept as the centre part the label shows. Memory: PNG is decoded a row
+// at a time, so a large one costs the part kept; formats that cannot be decoded in part are
+// decoded whole first, up to 128 MiB (kMaxWholeDecodeBytes).
 // On failure `error` says what must end start-up: "cannot load NAME: REASON" for the first
 // picture that cannot be read (erweima.png is read first, so the logo is then not looked at).
 // The widgets made so far stay with the window.

@@ -1,8 +1,11 @@
 // The window's widgets and the road of a press, on Qt's offscreen platform.
 #include <unistd.h>
+#include <QClipboard>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -15,6 +18,7 @@
 #include <memory>
 
 #include "allocation_probe.h"
+#include "gui/input_box.h"
 #include "gui/main_window.h"
 #include "gui/result_slot.h"
 
@@ -358,6 +362,31 @@ class main_window_test : public QObject {
     out.take();
     press_with(w, second);
     QCOMPARE(out.take(), lines_after_another);
+  }
+
+  // A paste for which the document could not get room fails before the box changes: it throws
+  // std::bad_alloc (which the application reports), and the box keeps its text and its undo.
+  void a_paste_without_room_leaves_the_box_as_it_was() {
+    main_window w(std::tmpfile());
+    const QString before = w.text_box()->toPlainText();
+    const int undo_steps = w.text_box()->document()->availableUndoSteps();
+    auto* clipboard_text = new QMimeData;
+    clipboard_text->setText(QString(100'000, QChar(0x5317)));
+    QGuiApplication::clipboard()->setMimeData(clipboard_text);
+    w.text_box()->selectAll();
+    cipin::testing::fail_allocations_from(100'000 * cipin::gui::kDocumentBytesPerCharacter);
+    bool thrown = false;
+    try {
+      w.text_box()->paste();
+    } catch (const std::bad_alloc&) {
+      thrown = true;
+    }
+    cipin::testing::never_fail();
+    QVERIFY(thrown);
+    QCOMPARE(w.text_box()->toPlainText(), before);
+    QCOMPARE(w.text_box()->document()->availableUndoSteps(), undo_steps);
+    w.text_box()->paste();
+    QCOMPARE(w.text_box()->toPlainText().size(), 100'000);
   }
 
   // A right-to-left word keeps the count on its right: the pixels that change with the count

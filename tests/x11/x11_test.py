@@ -240,6 +240,29 @@ class window_on_x(unittest.TestCase):
         lines = self.press_and_wait(0)
         self.assertEqual(lines[0], cli_first_line(text))
 
+    def test_a_paste_too_large_for_memory_leaves_the_window_and_its_text(self):
+        """Under a limit of address space 400 MB above what the started window takes, a paste of
+        14 million characters (which the document would take about 26 bytes each for) fails
+        alone: one line on standard error, the box as it was, and a press counts its text."""
+        with open(os.environ["CIPIN_BENCH_TEXT"], encoding="utf-8") as f:
+            text = f.read()
+        text = (text * (14_000_000 // len(text) + 1))[:14_000_000]
+        self.start()
+        pid = int(self.xdo("getwindowpid", str(self.window)))
+        with open(f"/proc/{pid}/status") as f:
+            size_kb = next(int(l.split()[1]) for l in f if l.startswith("VmSize:"))
+        limit = (size_kb + 400_000) * 1024
+        import resource
+        resource.prlimit(pid, resource.RLIMIT_AS, (limit, limit))
+        self.set_box_text(text)
+        wait_for(lambda: self.errors(), what="the report of the failed paste")
+        self.assertTrue(self.alive())
+        self.assertEqual(self.errors(),
+                         ["cipin: out of memory: what was being done is left undone"])
+        lines = self.press_and_wait(0)
+        self.assertEqual(lines[0], cli_first_line(INITIAL_TEXT))
+        self.assertTrue(self.alive())
+
     def test_a_reader_that_goes_away_ends_nothing(self):
         self.start(f'| head -n 1 >"{self.out_path}"')
         for _ in range(3):
