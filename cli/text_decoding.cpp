@@ -75,8 +75,10 @@ std::size_t stream_decoder::decode(std::string_view bytes, bool last, std::strin
   if (held_) utf16_[units++] = held_;
   held_ = 0;
   const char* source = bytes.data();
-  // The state before this chunk, to find where a fault began should there be one: ICU's own
-  // account of the bytes it gives back is not exact when the bad sequence began in a chunk before.
+  // ICU's account of the bytes of a fault is exact when the converter held none from the chunk
+  // before; when it did, the fault is found again from a copy of the state before this chunk.
+  UErrorCode counted = U_ZERO_ERROR;
+  const bool held_bytes = ucnv_toUCountPending(conv, &counted) > 0;
   UErrorCode cloned = U_ZERO_ERROR;
   std::unique_ptr<UConverter, decltype(&ucnv_close)> before(ucnv_clone(conv, &cloned), &ucnv_close);
   if (U_FAILURE(cloned)) throw std::bad_alloc();
@@ -91,7 +93,17 @@ std::size_t stream_decoder::decode(std::string_view bytes, bool last, std::strin
       utf16_.resize(utf16_.size() * 2);
       continue;
     }
-    if (U_FAILURE(status)) return fault_in(before.get(), bytes, last);
+    if (U_FAILURE(status)) {
+      if (held_bytes) return fault_in(before.get(), bytes, last);
+      char invalid[32];
+      std::int8_t invalid_length = sizeof invalid;
+      UErrorCode ignored = U_ZERO_ERROR;
+      ucnv_getInvalidChars(conv, invalid, &invalid_length, &ignored);
+      // Converters that keep a character's first bytes in a state of their own (HZ) count them
+      // among the invalid bytes, though they came with the chunk before.
+      const std::size_t consumed = passed_ + static_cast<std::size_t>(source - bytes.data());
+      return consumed - std::min(consumed, static_cast<std::size_t>(invalid_length));
+    }
     break;
   }
   passed_ += bytes.size();

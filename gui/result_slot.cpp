@@ -6,6 +6,8 @@
 #include <QTextOption>
 #include <cmath>
 
+#include "gui/text_units.h"
+
 namespace cipin::gui {
 
 result_slot::result_slot(QWidget* parent) : QLabel(parent) {
@@ -30,14 +32,15 @@ void result_slot::prepare_entry(const QString& word, std::uint64_t count) {
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   option.setTextDirection(Qt::LeftToRight);
   layout->setTextOption(option);
-  const QFontMetricsF metrics(font());
+  const line_metrics unit = laid_out_line(font());
   qreal y = 0, width = 0;
   layout->beginLayout();
   for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
     line.setLineWidth(kWrapLength);
-    // Each baseline where the slot's own font puts it, whatever font a glyph came from.
-    line.setPosition(QPointF(0, y + metrics.ascent() - line.ascent()));
-    y += metrics.lineSpacing();
+    // Each baseline where a line of Chinese and digits puts it, whatever font a glyph of this
+    // line came from, so the slots of a row stand level.
+    line.setPosition(QPointF(0, y + unit.ascent - line.ascent()));
+    y += unit.height;
     width = std::max(width, line.naturalTextWidth());
   }
   layout->endLayout();

@@ -14,6 +14,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -21,6 +22,7 @@
 #include "gui/input_box.h"
 #include "gui/main_window.h"
 #include "gui/result_slot.h"
+#include "gui/startup.h"
 
 using cipin::gui::main_window;
 using cipin::gui::result_slot;
@@ -105,6 +107,9 @@ class main_window_test : public QObject {
   Q_OBJECT
 
  private slots:
+  // The window is measured in the interface font that the program sets before making it.
+  void initTestCase() { cipin::gui::choose_interface_font(); }
+
   void widgets_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("parent");
@@ -166,6 +171,8 @@ class main_window_test : public QObject {
     QTest::newRow("61 zeros") << QString(61, '0') << 2 << true;
     QTest::newRow("15 lines") << QString("0\n").repeated(14) + "0" << 15 << true;
     QTest::newRow("16 lines") << QString("0\n").repeated(15) + "0" << 16 << false;
+    QTest::newRow("15 lines of Chinese") << QString("中文\n").repeated(14) + "中文" << 15 << true;
+    QTest::newRow("16 lines of Chinese") << QString("中文\n").repeated(15) + "中文" << 16 << false;
   }
 
   void sizes_in_text_units() {
@@ -269,7 +276,10 @@ class main_window_test : public QObject {
     QVERIFY(first->height() >= 2 * metrics.height());
     // One line, as wide as the text (the line may be taller than the font's own: Chinese comes
     // from a fallback font).
-    QCOMPARE(second->width(), qCeil(metrics.horizontalAdvance(second->text())));
+    // (To the pixel: the fonts' own advances are summed unrounded, and rounded once.)
+    const qreal text_width = QFontMetricsF(second->font()).horizontalAdvance(second->text());
+    QVERIFY2(std::abs(second->width() - text_width) <= 1,
+             qPrintable(QStringLiteral("%1 for %2").arg(second->width()).arg(text_width)));
     QVERIFY(second->height() >= metrics.height() && second->height() < 2 * metrics.height());
     // Later slots lie over earlier ones.
     const QObjectList order = w.body_panel()->children();
