@@ -70,15 +70,23 @@ std::size_t stream_decoder::decode(std::string_view bytes, bool last, std::strin
   auto* conv = static_cast<UConverter*>(converter_);
   // Most converters write at most one unit a byte, plus what a character begun in the chunk
   // before adds; those that write more (SCSU, BOCU-1, UTF-7) get room as they ask for it.
-  if (utf16_.size() < bytes.size() + 8) utf16_.resize(bytes.size() + 8);
+  if (utf16_.size() < bytes.size() + 8) {
+    utf16_.resize(bytes.size() + 8);
+    offsets_.resize(utf16_.size());
+  }
   std::size_t units = 0;
-  if (held_) utf16_[units++] = held_;
+  if (held_) {
+    utf16_[0] = held_;
+    offsets_[0] = -2;  // held_at_
+    units = 1;
+  }
   held_ = 0;
   const char* source = bytes.data();
   // ICU's account of the bytes of a fault is exact when the converter held none from the chunk
   // before; when it did, the fault is found again from a copy of the state before this chunk.
   UErrorCode counted = U_ZERO_ERROR;
-  const bool held_bytes = ucnv_toUCountPending(conv, &counted) > 0;
+  const std::size_t held_bytes =
+      static_cast<std::size_t>(std::max(ucnv_toUCountPending(conv, &counted), 0));
   UErrorCode cloned = U_ZERO_ERROR;
   std::unique_ptr<UConverter, decltype(&ucnv_close)> before(ucnv_clone(conv, &cloned), &ucnv_close);
   if (U_FAILURE(cloned)) throw std::bad_alloc();
@@ -86,11 +94,21 @@ std::size_t stream_decoder::decode(std::string_view bytes, bool last, std::strin
     UChar* const begin = reinterpret_cast<UChar*>(utf16_.data());
     UChar* target = begin + units;
     UErrorCode status = U_ZERO_ERROR;
+    // Offsets are kept only from where this round writes; ICU gives each unit the offset in
+    // `bytes` of the character it came from, -1 for one begun in the chunk before.
+    std::int32_t* offsets = offsets_.data() + units;
+    const char* const round_start = source;
     ucnv_toUnicode(conv, &target, begin + utf16_.size(), &source, bytes.data() + bytes.size(),
-                   nullptr, last, &status);
+                   offsets, last, &status);
+    for (std::size_t u = static_cast<std::size_t>(offsets - offsets_.data()),
+                     end = static_cast<std::size_t>(target - begin);
+         u < end; ++u) {
+      if (offsets_[u] >= 0) offsets_[u] += static_cast<std::int32_t>(round_start - bytes.data());
+    }
     units = static_cast<std::size_t>(target - begin);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
       utf16_.resize(utf16_.size() * 2);
+      offsets_.resize(utf16_.size());
       continue;
     }
     if (U_FAILURE(status)) {
@@ -106,8 +124,30 @@ std::size_t stream_decoder::decode(std::string_view bytes, bool last, std::strin
     }
     break;
   }
+  // Converters that write UTF-16 as they read it (SCSU, BOCU-1, UTF-7) may give half a surrogate
+  // pair alone, which is no character: a fault where its bytes begin.
+  const auto source_of = [&](std::size_t u) {
+    if (offsets_[u] == -2) return held_at_;
+    if (offsets_[u] < 0) return passed_ - std::min(passed_, held_bytes);
+    return passed_ + static_cast<std::size_t>(offsets_[u]);
+  };
+  for (std::size_t u = 0; u < units; ++u) {
+    const char16_t c = utf16_[u];
+    if (U16_IS_LEAD(c)) {
+      if (u + 1 < units && U16_IS_TRAIL(utf16_[u + 1])) {
+        ++u;
+      } else if (u + 1 < units || last) {
+        return source_of(u);
+      }
+    } else if (U16_IS_TRAIL(c)) {
+      return source_of(u);
+    }
+  }
+  if (!last && units > 0 && U16_IS_LEAD(utf16_[units - 1])) {
+    held_at_ = source_of(units - 1);
+    held_ = utf16_[--units];
+  }
   passed_ += bytes.size();
-  if (!last && units > 0 && U16_IS_LEAD(utf16_[units - 1])) held_ = utf16_[--units];
   const std::size_t at = out.size();
   out.resize(at + units * 3);
   std::int32_t written = 0;

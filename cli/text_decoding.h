@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cipin {
 
@@ -19,7 +21,8 @@ bool is_utf8_name(std::string_view name);
 // character or a surrogate pair: the converter keeps what is cut short for the next chunk, so
 // the UTF-8 of the chunks is exactly that of decoding the whole text at once, for every
 // converter ICU has (those that write more than one UTF-16 unit a byte, SCSU and BOCU-1 among
-// them, too). Nothing is replaced or skipped. Not shareable between threads; one per text.
+// them, too). Nothing is replaced or skipped: half a surrogate pair alone, which those may write,
+// is a fault like a bad byte. Not shareable between threads; one per text.
 class stream_decoder {
  public:
   static constexpr std::size_t kNoError = static_cast<std::size_t>(-1);
@@ -44,10 +47,12 @@ class stream_decoder {
   // converter's state before them.
   std::size_t fault_in(void* before, std::string_view bytes, bool last) const;
 
-  void* converter_;         // UConverter
-  std::size_t passed_ = 0;  // bytes given to decode before this call
-  std::u16string utf16_;    // scratch
-  char16_t held_ = 0;       // a high surrogate whose low half comes with the next chunk
+  void* converter_;                    // UConverter
+  std::size_t passed_ = 0;             // bytes given to decode before this call
+  std::u16string utf16_;               // scratch
+  std::vector<std::int32_t> offsets_;  // of each unit of utf16_, the offset of its character
+  char16_t held_ = 0;                  // a high surrogate whose low half comes with the next chunk
+  std::size_t held_at_ = 0;            // where held_'s character begins in the whole text
 };
 
 }  // namespace cipin

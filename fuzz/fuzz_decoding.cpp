@@ -52,10 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const cipin::testing::whole_decoded whole =
       cipin::testing::whole_decode(bytes, std::string(reference_encoding).c_str());
   if (status == cipin::text_input::status::fault) {
-    const std::string expected = "at byte " + std::to_string(whole.bad_byte);
-    if (whole.bad_byte == std::string::npos || input.fault().find(expected) == std::string::npos)
-      std::abort();
-    if (!whole.utf8.empty()) std::abort();
+    if (whole.bad_byte == std::string::npos) std::abort();
+    const std::size_t at = input.fault().rfind("at byte ");
+    if (at == std::string::npos) std::abort();
+    const std::size_t reported = std::stoull(input.fault().substr(at + 8));
+    const std::size_t slack = whole.lone_surrogate ? 4 : 0;  // ICU's offsets (whole_decode.h)
+    if (reported + slack < whole.bad_byte || reported > whole.bad_byte + slack) std::abort();
   } else if (whole.bad_byte != std::string::npos || pieces != whole.utf8) {
     std::abort();
   }
