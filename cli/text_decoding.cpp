@@ -82,14 +82,27 @@ std::size_t stream_decoder::decode(std::string_view bytes, bool last, std::strin
   }
   held_ = 0;
   const char* source = bytes.data();
-  // ICU's account of the bytes of a fault is exact when the converter held none from the chunk
-  // before; when it did, the fault is found again from a copy of the state before this chunk.
   UErrorCode counted = U_ZERO_ERROR;
   const std::size_t held_bytes =
       static_cast<std::size_t>(std::max(ucnv_toUCountPending(conv, &counted), 0));
   UErrorCode cloned = U_ZERO_ERROR;
   std::unique_ptr<UConverter, decltype(&ucnv_close)> before(ucnv_clone(conv, &cloned), &ucnv_close);
   if (U_FAILURE(cloned)) throw std::bad_alloc();
+  // Where ICU's fault begins. Its account of the bytes is exact when the converter held none
+  // from the chunk before; when it did, the fault is found again from a copy of the state before
+  // this chunk.
+  const auto icu_fault = [&]() -> std::size_t {
+    if (held_bytes > 0) return fault_in(before.get(), bytes, last);
+    char invalid[32];
+    std::int8_t invalid_length = sizeof invalid;
+    UErrorCode ignored = U_ZERO_ERROR;
+    ucnv_getInvalidChars(conv, invalid, &invalid_length, &ignored);
+    // Converters that keep a character's first bytes in a state of their own (HZ) count them
+    // among the invalid bytes, though they came with the chunk before.
+    const std::size_t consumed = passed_ + static_cast<std::size_t>(source - bytes.data());
+    return consumed - std::min(consumed, static_cast<std::size_t>(invalid_length));
+  };
+  std::size_t fault = kNoError;
   for (;;) {
     UChar* const begin = reinterpret_cast<UChar*>(utf16_.data());
     UChar* target = begin + units;
@@ -111,21 +124,12 @@ std::size_t stream_decoder::decode(std::string_view bytes, bool last, std::strin
       offsets_.resize(utf16_.size());
       continue;
     }
-    if (U_FAILURE(status)) {
-      if (held_bytes) return fault_in(before.get(), bytes, last);
-      char invalid[32];
-      std::int8_t invalid_length = sizeof invalid;
-      UErrorCode ignored = U_ZERO_ERROR;
-      ucnv_getInvalidChars(conv, invalid, &invalid_length, &ignored);
-      // Converters that keep a character's first bytes in a state of their own (HZ) count them
-      // among the invalid bytes, though they came with the chunk before.
-      const std::size_t consumed = passed_ + static_cast<std::size_t>(source - bytes.data());
-      return consumed - std::min(consumed, static_cast<std::size_t>(invalid_length));
-    }
+    if (U_FAILURE(status)) fault = icu_fault();
     break;
   }
   // Converters that write UTF-16 as they read it (SCSU, BOCU-1, UTF-7) may give half a surrogate
-  // pair alone, which is no character: a fault where its bytes begin.
+  // pair alone, which is no character: a fault where its bytes begin, as ICU tells them, before
+  // any fault ICU found after it.
   const auto source_of = [&](std::size_t u) {
     if (offsets_[u] == -2) return held_at_;
     if (offsets_[u] < 0) return passed_ - std::min(passed_, held_bytes);
@@ -136,13 +140,14 @@ std::size_t stream_decoder::decode(std::string_view bytes, bool last, std::strin
     if (U16_IS_LEAD(c)) {
       if (u + 1 < units && U16_IS_TRAIL(utf16_[u + 1])) {
         ++u;
-      } else if (u + 1 < units || last) {
+      } else if (u + 1 < units || last || fault != kNoError) {
         return source_of(u);
       }
     } else if (U16_IS_TRAIL(c)) {
       return source_of(u);
     }
   }
+  if (fault != kNoError) return fault;
   if (!last && units > 0 && U16_IS_LEAD(utf16_[units - 1])) {
     held_at_ = source_of(units - 1);
     held_ = utf16_[--units];

@@ -142,6 +142,9 @@ TEST(text_input, AFaultIsReportedAtItsFirstByteAcrossAChunksEnd) {
     const char* encoding;
     std::string good;  // text before the fault, in the encoding
     std::string bad;   // a sequence that does not decode
+    // How many bytes before the fault it may be reported: ICU gives SCSU's UTF-16 units the
+    // offset of the unit before, so half a pair alone there is told from its offset.
+    std::size_t early = 0;
   };
   const std::string good = "北京和上海";
   const row rows[] = {
@@ -155,18 +158,24 @@ TEST(text_input, AFaultIsReportedAtItsFirstByteAcrossAChunksEnd) {
       {"UTF-16LE", encoded(good, "UTF-16LE"),
        std::string("\x00\xD8\x41\x00", 4)},  // high, then 'A'
       {"UTF-16BE", encoded(good, "UTF-16BE"), std::string("\xD8\x00\x00\x41", 4)},
+      // SCSU in its Unicode mode (0x0F) writes UTF-16 as it is: half a surrogate pair alone.
+      {"SCSU", "\x0F" + encoded(good, "UTF-16BE"), std::string("\xD8\x6C\x6D\x00", 4), 2},
   };
   for (const row& r : rows) {
     const std::string bytes = r.good + r.bad + r.good;
-    ASSERT_EQ(whole_decode(bytes, r.encoding).bad_byte, r.good.size()) << r.encoding;
+    const std::size_t whole = whole_decode(bytes, r.encoding).bad_byte;
+    ASSERT_TRUE(whole <= r.good.size() && whole + r.early >= r.good.size())
+        << r.encoding << " " << whole;
     for (std::size_t past = 0; past <= 3; ++past) {
       const std::size_t chunk = r.good.size() + past;
       SCOPED_TRACE(std::string(r.encoding) + ", a chunk ends " + std::to_string(past) +
                    " bytes into the fault");
       const read_result got = read_all(bytes, r.encoding, chunk);
       EXPECT_EQ(got.end, text_input::status::fault);
-      EXPECT_EQ(got.fault,
-                "invalid " + std::string(r.encoding) + " at byte " + std::to_string(r.good.size()));
+      const std::string prefix = "invalid " + std::string(r.encoding) + " at byte ";
+      ASSERT_EQ(got.fault.rfind(prefix, 0), 0u) << got.fault;
+      const std::size_t at = std::stoull(got.fault.substr(prefix.size()));
+      EXPECT_TRUE(at <= r.good.size() && at + r.early >= r.good.size()) << got.fault;
     }
   }
 }

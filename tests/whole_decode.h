@@ -41,15 +41,7 @@ inline whole_decoded whole_decode(std::string_view bytes, const char* encoding) 
   const char* source = bytes.data();
   ucnv_toUnicode(conv.get(), &target, target + utf16.size(), &source, bytes.data() + bytes.size(),
                  offsets.data(), /*flush=*/true, &status);
-  if (U_FAILURE(status)) {
-    char invalid[32];
-    std::int8_t length = sizeof invalid;
-    UErrorCode ignored = U_ZERO_ERROR;
-    ucnv_getInvalidChars(conv.get(), invalid, &length, &ignored);
-    result.bad_byte =
-        static_cast<std::size_t>(source - bytes.data()) - static_cast<std::size_t>(length);
-    return result;
-  }
+  // Half a surrogate pair alone comes before any fault that stopped ICU after it.
   utf16.resize(static_cast<std::size_t>(target - reinterpret_cast<UChar*>(utf16.data())));
   for (std::size_t u = 0; u < utf16.size(); ++u) {
     if (U16_IS_LEAD(utf16[u]) && u + 1 < utf16.size() && U16_IS_TRAIL(utf16[u + 1])) {
@@ -59,6 +51,15 @@ inline whole_decoded whole_decode(std::string_view bytes, const char* encoding) 
       result.lone_surrogate = true;
       return result;
     }
+  }
+  if (U_FAILURE(status)) {
+    char invalid[32];
+    std::int8_t length = sizeof invalid;
+    UErrorCode ignored = U_ZERO_ERROR;
+    ucnv_getInvalidChars(conv.get(), invalid, &length, &ignored);
+    result.bad_byte =
+        static_cast<std::size_t>(source - bytes.data()) - static_cast<std::size_t>(length);
+    return result;
   }
   result.utf8.resize(utf16.size() * 3);
   std::int32_t written = 0;
