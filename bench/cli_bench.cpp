@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -32,8 +33,8 @@ struct run_result {
 };
 
 // Runs cipin-cli with `args`, its output to /dev/null; times it and reads its peak memory.
-run_result run_cli(std::vector<std::string> args) {
-  args.insert(args.begin(), CIPIN_CLI);
+run_result run_cli(std::vector<std::string> args, const char* program = CIPIN_CLI) {
+  args.insert(args.begin(), program);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -81,6 +82,31 @@ void cli_vs_segmentation(benchmark::State& state) {
   state.counters["share"] = shares[shares.size() / 2];
 }
 BENCHMARK(cli_vs_segmentation)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
+
+// This build's cipin-cli against another build of it, named by CIPIN_CLI_BASELINE (skipped
+// without), on the benchmark text with `-j N`: the two run in turn, so a slow spell of the
+// machine falls on both. "vs_baseline" is the median of this build's time over the baseline's.
+void cli_vs_baseline(benchmark::State& state) {
+  const char* baseline = std::getenv("CIPIN_CLI_BASELINE");
+  if (!baseline) return state.SkipWithError("CIPIN_CLI_BASELINE is not set");
+  const std::string threads = "-j" + std::to_string(state.range(0));
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    const run_result before = run_cli({threads, CIPIN_BENCH_TEXT}, baseline);
+    const run_result now = run_cli({threads, CIPIN_BENCH_TEXT});
+    if (!before.ok || !now.ok) return state.SkipWithError("a cipin-cli failed");
+    ratios.push_back(now.seconds / before.seconds);
+    state.SetIterationTime(now.seconds);
+  }
+  std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+  state.counters["vs_baseline"] = ratios[ratios.size() / 2];
+}
+BENCHMARK(cli_vs_baseline)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(41);
 
 // 1 GB: the benchmark text repeated, written once next to it.
 const std::string& gigabyte_file() {

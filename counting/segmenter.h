@@ -1,6 +1,13 @@
 // segmenter: cuts Chinese text (with other scripts mixed in) into tokens by the dictionary and
 // HMM method, in precise mode with words missing from the dictionary recognised.
 //
+//   cipin::segmenter seg;  // the built-in model
+//   seg.segment("我来到北京清华大学", [](std::string_view token) { ... });
+//   // 我 / 来到 / 北京 / 清华大学
+//
+// Threads: a segmenter holds scratch for the call it runs, so each thread needs its own; the
+// model it reads may be shared by any number of them.
+//
 // The tokens of a text are non-empty, never overlap, come in text order and concatenate to
 // exactly the text. A character is a code point. How a text is cut:
 //  1. Maximal runs of block characters (char_class.h) form blocks; every other character,

@@ -1,9 +1,8 @@
 // word_batches: the words of a text interned a batch at a time, for the tally and the counts.
 //
 // The segmenter's words are gathered and given to the interner 1024 at a time, so that it fetches
-// the table slots of many words together. A batch of 1024 views (16 KiB) stays in the nearest
-// caches; batches of 65536 (1 MiB) pushed the segmenter's model out of the core's cache and cost
-// a press 5 % more.
+// the table slots of many words together. A batch is kept small (1024 views, 16 KiB) so that it
+// stays in the nearest caches beside the segmenter's model; a larger one pushes the model out.
 #pragma once
 
 #include <span>

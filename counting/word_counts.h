@@ -1,6 +1,14 @@
 // word_counts: how often each distinct word occurs, with the words in order of first occurrence:
 // the counting of a tally without its sequence of words, so memory grows with the distinct words
 // only. For counting whole files and corpora (cipin-cli); the ranking rule is the window's.
+//
+//   cipin::word_counts total, piece;
+//   piece.add_words(text_of_one_file);
+//   total.merge(piece);                        // as if counted after total's texts
+//   cipin::ranking top = total.rank(100);      // the 100 most frequent
+//
+// Threads: one object, one thread at a time; counts made on several threads are joined with
+// merge (parallel_counts does so in text order).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,11 @@
 // word_tally: the words of every press of the run, and the ten most frequent of them.
 //
+//   cipin::word_tally b;
+//   b.add_words("北京和上海，上海。");
+//   cipin::ranking top_10 = b.rank_top_10();  // {"上海", 2}, {"北京", 1}
+//
+// Threads: not to be shared; one thread adds and ranks (the window's).
+//
 // A tally (the window's is called `b`) holds every word (a token of the segmenter whose length is
 // not one code point) of every text added so far, in order, with repeats. It only grows. Each
 // distinct word is stored once, and the sequence of words holds its id (4 bytes a word); ids are
