@@ -77,13 +77,16 @@ text_input::status text_input::fail(std::string what) {
 
 text_input::status text_input::next(std::string& piece) {
   if (!fault_.empty()) return status::fault;
+  // The piece is read into the caller's string, after what was left of the chunk before: one
+  // block of memory holds every piece, still in the core's cache when it is counted.
+  piece.assign(rest_);
   while (!at_end_) {
-    // UTF-8 is read straight after what is left of the chunk before; only the first chunk, which
-    // may carry a byte-order mark, and text to decode go through raw_. The first read takes the
-    // longest mark whole, however small the chunks.
+    // UTF-8 is read straight into the piece; only the first chunk, which may carry a byte-order
+    // mark, and text to decode go through raw_. The first read takes the longest mark whole,
+    // however small the chunks.
     const bool first = first_;
     first_ = false;
-    std::string& into = first || decoder_ ? raw_ : buffer_;
+    std::string& into = first || decoder_ ? raw_ : piece;
     const std::size_t before = into.size();
     const std::size_t want = first ? std::max<std::size_t>(chunk_, 4) : chunk_;
     if (std::string reason = source_.read(into, want); !reason.empty()) return fail(reason);
@@ -95,40 +98,40 @@ text_input::status text_input::next(std::string& piece) {
       }
     }
     if (decoder_) {
-      const std::size_t bad = decoder_->decode(raw_, at_end_, buffer_);
+      const std::size_t bad = decoder_->decode(raw_, at_end_, piece);
       raw_.clear();
       if (bad != stream_decoder::kNoError) return fail(invalid_in(from_, bad));
     } else if (first) {
-      buffer_.swap(raw_);
+      piece.swap(raw_);  // nothing was left before the first chunk
       if (utf8_asked_) {
-        if (std::optional<std::string> other = ascii_lookalike(buffer_)) {
+        if (std::optional<std::string> other = ascii_lookalike(piece)) {
           warning_ =
               "it is ASCII but reads as " + *other + ": counted as ASCII; try --encoding " + *other;
         }
       }
     }
     // The decoder writes whole characters only.
-    const std::size_t whole = decoder_ || at_end_ ? buffer_.size() : whole_characters(buffer_);
+    const std::size_t whole = decoder_ || at_end_ ? piece.size() : whole_characters(piece);
     if (!decoder_) {
-      const std::string_view unchecked(buffer_.data() + done_, whole - done_);
+      const std::string_view unchecked(piece.data() + done_, whole - done_);
       if (std::optional<std::size_t> bad = find_invalid_utf8(unchecked)) {
         std::string what = invalid_in("UTF-8", passed_ + done_ + *bad);
-        if (std::optional<std::string> other = likely_encoding(buffer_)) {
+        if (std::optional<std::string> other = likely_encoding(piece)) {
           what += " (it reads as " + *other + ": try --encoding " + *other + ")";
         }
         return fail(what);
       }
     }
-    const std::size_t cut = at_end_ ? buffer_.size() : last_cut(buffer_, done_);
+    const std::size_t cut = at_end_ ? piece.size() : last_cut(piece, done_);
     done_ = whole - cut;  // a cut follows a whole character
     if (cut > 0) {
-      piece.assign(buffer_, cut);  // the rest, into the memory of the piece before
-      piece.swap(buffer_);
+      rest_.assign(piece, cut);
       piece.resize(cut);
       passed_ += cut;
       return status::piece;
     }
   }
+  rest_.clear();
   return status::end;
 }
 

@@ -71,11 +71,12 @@ class text_input {
 
   enum class status { piece, end, fault };
 
-  // next: reads on until a piece is ready and swaps it into `piece`, whose memory is kept for
-  // a later piece. status::end once the whole text has been handed on; status::fault when a
-  // read fails or a byte does not decode (fault() says which, and no more pieces follow). A bad
-  // byte is found as soon as its chunk is read, so the pieces before a fault are only a chunk or
-  // two ahead of it. Throws std::bad_alloc.
+  // next: reads on until a piece is ready and puts it in `piece` (its content replaced, its
+  // memory used: give the same string back each time and one block holds every piece). status::end
+  // once the whole text has been handed on; status::fault when a read fails or a byte does not
+  // decode (fault() says which, and no more pieces follow). A bad byte is found as soon as its
+  // chunk is read, so the pieces before a fault are only a chunk or two ahead of it. Throws
+  // std::bad_alloc.
   status next(std::string& piece);
 
   // fault: "" or what ended the text: the source's reason, or "invalid ENCODING at byte N",
@@ -97,13 +98,13 @@ class text_input {
   const std::size_t chunk_;
   std::optional<stream_decoder> decoder_;
   std::string raw_;         // bytes read, before decoding
-  std::string buffer_;      // UTF-8 not handed on yet
-  std::size_t passed_ = 0;  // bytes of UTF-8 input before buffer_[0]
-  // The head of buffer_ already checked to be UTF-8 and looked through for a place to cut: the
-  // whole characters after the last cut. A byte is checked as soon as it is read, not when a
-  // cut is found (a file of nothing but 0xFF would otherwise be held to its end before its first
-  // byte is reported), and a block longer than a chunk is looked through once, not once a
-  // chunk. A character read only in part is left for the next round.
+  std::string rest_;        // UTF-8 read after the last cut, not handed on yet
+  std::size_t passed_ = 0;  // bytes of UTF-8 input before rest_[0]
+  // The head of rest_ (and of the piece being read) already checked to be UTF-8 and looked through
+  // for a place to cut: the whole characters after the last cut. A byte is checked as soon as it is
+  // read, not when a cut is found (a file of nothing but 0xFF would otherwise be held to its end
+  // before its first byte is reported), and a block longer than a chunk is looked through once, not
+  // once a chunk. A character read only in part is left for the next round.
   std::size_t done_ = 0;
   bool first_ = true;
   bool at_end_ = false;
