@@ -11,7 +11,7 @@ source "$(dirname "$0")/installed_tree.sh"
 DESTDIR="$dest/configured" cmake --install "$build" >/dev/null
 prefix=$(grep -m1 '^CMAKE_INSTALL_PREFIX:' "$build/CMakeCache.txt" | cut -d= -f2)
 check_installed "$dest/configured" "$prefix"
-version=$("$dest/configured$prefix/bin/cipin-cli" --version | cut -d' ' -f2)
+version=$("$dest/configured$prefix/bin/cipin-cli" --version | head -n 1 | cut -d' ' -f2)
 check_manual_pages "$dest/configured" "$prefix" "$version"
 
 DESTDIR="$dest/other" cmake --install "$build" --prefix /opt/cipin-elsewhere >/dev/null

@@ -21,8 +21,11 @@ done
 
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
-[[ $("$root/usr/bin/cipin-cli" --version) == "cipin-cli $version" ]] ||
+cli_version=$("$root/usr/bin/cipin-cli" --version)
+[[ $(head -n 1 <<<"$cli_version") == "cipin-cli $version" ]] ||
   { echo "cipin-cli --version does not say $version"; exit 1; }
+[[ $(sed -n 2p <<<"$cli_version") == "dictionary: python3-jieba "*", sha256 "*": "* ]] ||
+  { echo "cipin-cli --version does not name the dictionary's source: $cli_version"; exit 1; }
 printf '这里输入文字，这里输入。' | "$root/usr/bin/cipin-cli" --format tsv | head -n 1 |
   grep -qx $'这里\t2' || { echo "the packaged cipin-cli does not count"; exit 1; }
 check_installed "$root" /usr
