@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/merge_table.h"
 #include "cli/options.h"
 #include "cli/stop_words.h"
 #include "cli/text_input.h"
@@ -39,6 +40,28 @@ int read_stop_words(const std::vector<std::string>& files, cipin::word_set& word
   return 0;
 }
 
+// The groups of every merge file named, or the exit status when one cannot be read or holds a
+// word twice (reported).
+int read_merge_tables(const std::vector<std::string>& files, cipin::merge_table& table) {
+  for (const std::string& path : files) {
+    std::string fault;
+    try {
+      cipin::file_source file(path);
+      fault = file.error().empty() ? table.add_file(file, cipin::display_name(path))
+                                   : cipin::display_name(path) + ": " + file.error();
+    } catch (const std::bad_alloc&) {
+      write_to(stderr, "cipin-cli: out of memory while reading the merge table " +
+                           cipin::display_name(path) + "\n");
+      return 1;
+    }
+    if (!fault.empty()) {
+      write_to(stderr, "cipin-cli: " + fault + "\n");
+      return 2;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,5 +82,7 @@ int main(int argc, char** argv) {
   }
   cipin::word_set stop_words;
   if (const int status = read_stop_words(line.options.stop_word_files, stop_words)) return status;
-  return cipin::run_count(line.options, stop_words, stdout, stderr);
+  cipin::merge_table merge;
+  if (const int status = read_merge_tables(line.options.merge_files, merge)) return status;
+  return cipin::run_count(line.options, stop_words, merge, stdout, stderr);
 }

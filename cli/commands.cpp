@@ -68,8 +68,8 @@ std::string count_file(const std::string& path, const std::string& encoding,
 
 std::string display_name(const std::string& path) { return path == "-" ? "standard input" : path; }
 
-int run_count(const cli_options& options, const word_set& stop_words, std::FILE* out,
-              std::FILE* err) {
+int run_count(const cli_options& options, const word_set& stop_words, const merge_table& merge,
+              std::FILE* out, std::FILE* err) {
   int status = 0;
   word_counts total;
   word_counts file_counts;
@@ -87,8 +87,9 @@ int run_count(const cli_options& options, const word_set& stop_words, std::FILE*
         continue;
       }
       total.merge(file_counts);
-      const std::string table =
-          format_ranking(total.rank(options.top, stop_words), options.format, first);
+      const ranking top = merge.empty() ? total.rank(options.top, stop_words)
+                                        : rank_merged(total, options.top, merge, stop_words);
+      const std::string table = format_ranking(top, options.format, first);
       if (!write_checked(out, err, table)) return 1;
       first = false;
     } catch (const std::bad_alloc&) {

@@ -9,8 +9,8 @@
 namespace cipin {
 
 const std::string_view kUsage =
-    "usage: cipin-cli [--top N] [--format lines|tsv|csv|json] [--stopwords FILE] [-j N]\n"
-    "                 [--encoding NAME] [FILE...]\n"
+    "usage: cipin-cli [--top N] [--format lines|tsv|csv|json] [--stopwords FILE]\n"
+    "                 [--merge FILE] [-j N] [--encoding NAME] [FILE...]\n"
     "       cipin-cli --tokens [--encoding NAME] [FILE...]\n"
     "\n"
     "Counts the words of each FILE as one press of cipin's count button: after each file it\n"
@@ -21,6 +21,8 @@ const std::string_view kUsage =
     "                   tsv: word<TAB>count a line; csv: word,count a line, for spreadsheets;\n"
     "                   json: an array of {\"word\": ..., \"count\": ...}\n"
     "  --stopwords FILE leave out the words of FILE (one a line, # starts a comment)\n"
+    "  --merge FILE     count each group of FILE as its first word: one group a line,\n"
+    "                   \"canonical alias alias ...\" (# starts a comment)\n"
     "  -j N             count on N threads (default: one for each core); the counts are the\n"
     "                   same whatever N\n"
     "  --tokens         print every token of each FILE on its own line, as a JSON string\n"
@@ -105,6 +107,11 @@ parsed_command_line parse_command_line(const std::vector<std::string_view>& args
       const std::optional<std::string_view> value = value_of("--stopwords");
       if (!value) return usage_error("--stopwords needs a FILE");
       o.stop_word_files.emplace_back(*value);
+    } else if (is_option(arg, "--merge")) {
+      count_only.push_back("--merge");
+      const std::optional<std::string_view> value = value_of("--merge");
+      if (!value) return usage_error("--merge needs a FILE");
+      o.merge_files.emplace_back(*value);
     } else if (is_option(arg, "--format")) {
       count_only.push_back("--format");
       const std::optional<std::string_view> value = value_of("--format");

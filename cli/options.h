@@ -19,6 +19,7 @@ struct cli_options {
   unsigned threads = 1;  // 1..1024
   ranking_format format = ranking_format::lines;
   std::vector<std::string> stop_word_files;  // in the order given
+  std::vector<std::string> merge_files;      // in the order given
   std::vector<std::string> files;            // "-" is standard input; never empty
 };
 

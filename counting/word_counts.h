@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -50,6 +51,11 @@ class word_counts {
 
   // clear: forgets every word; the memory is kept for the next text.
   void clear();
+
+  // counts: how often each word occurs, by id (ids in order of first occurrence); interned:
+  // the words by id. For rankings with rules of their own; valid until the next change.
+  std::span<const std::uint64_t> counts() const { return counts_; }
+  const word_interner& interned() const { return interned_; }
 
   std::size_t distinct_words() const { return interned_.size(); }
   std::uint64_t words() const { return words_; }

@@ -239,6 +239,49 @@ TEST(cli_count, OptionsAModeIgnoresAreUsageErrors) {
       "\"北京\"\n");
 }
 
+// A merge table joins the names of one person in every format, over several files and on any
+// number of threads; a bad table stops the run before anything is counted.
+TEST(cli_count, MergeTablesJoinNamesInEveryModeAndOnAnyThreads) {
+  temp_dir dir;
+  write_file(dir.file("names.txt"), "诸葛亮 孔明 卧龙\n刘备 玄德\n");
+  write_file(dir.file("a.txt"), "孔明和刘备说话。卧龙先生说，关羽来了。");
+  write_file(dir.file("b.txt"), "诸葛亮和关羽。关羽！");
+  process_result r = run_process(
+      {kCli, "--merge", "names.txt", "--format", "tsv", "a.txt", "b.txt"}, "", dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "诸葛亮\t2\n刘备\t1\n说话\t1\n先生\t1\n关羽\t1\n\n"
+            "诸葛亮\t3\n关羽\t3\n刘备\t1\n说话\t1\n先生\t1\n");
+
+  // Many copies of a long text, so that several chunks are counted on several threads.
+  std::string text;
+  for (int i = 0; i < 70'000; ++i) text += "孔明和刘备说话。卧龙先生说，关羽来了。诸葛亮和关羽。\n";
+  write_file(dir.file("long.txt"), text);
+  for (const char* format : {"lines", "tsv", "csv", "json"}) {
+    const process_result one =
+        run_process({kCli, "-j1", "--merge=names.txt", "--format", format, "long.txt", "a.txt"}, "",
+                    dir.path());
+    const process_result two =
+        run_process({kCli, "-j2", "--merge=names.txt", "--format", format, "long.txt", "a.txt"}, "",
+                    dir.path());
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.out, two.out) << format;
+    EXPECT_NE(one.out.find("诸葛亮"), std::string::npos) << format;
+    EXPECT_EQ(one.out.find("孔明"), std::string::npos) << format;
+  }
+
+  write_file(dir.file("twice.txt"), "诸葛亮 孔明\n卧龙 孔明\n");
+  process_result twice = run_process({kCli, "--merge", "twice.txt", "a.txt"}, "", dir.path());
+  EXPECT_EQ(twice.status, 2);
+  EXPECT_EQ(twice.out, "");
+  EXPECT_EQ(twice.err, "cipin-cli: twice.txt:2: 孔明 is also in the group of twice.txt:1\n");
+  process_result missing = run_process({kCli, "--merge", "none.txt", "a.txt"}, "", dir.path());
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "cipin-cli: none.txt: No such file or directory\n");
+  process_result tokens = run_process({kCli, "--tokens", "--merge", "names.txt"}, "", dir.path());
+  EXPECT_EQ(tokens.status, 2);
+}
+
 // Help and version fail, as every other write does, when standard output refuses them.
 TEST(cli_count, HelpAndVersionCheckTheirOutput) {
   for (const char* option : {"--help", "--version"}) {

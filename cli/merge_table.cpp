@@ -1,0 +1,118 @@
+#include "cli/merge_table.h"
+
+#include <limits>
+
+namespace cipin {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80";
+
+// The next word of `line` from `at` on, moving `at` past it; empty at the line's end.
+std::string_view next_word(std::string_view line, std::size_t& at) {
+  const auto is_space = [&](std::size_t i, std::size_t& length) {
+    if (line[i] == ' ' || line[i] == '\t' || line[i] == '\r') {
+      length = 1;
+      return true;
+    }
+    if (line.substr(i).starts_with(kIdeographicSpace)) {
+      length = kIdeographicSpace.size();
+      return true;
+    }
+    return false;
+  };
+  std::size_t length = 0;
+  while (at < line.size() && is_space(at, length)) at += length;
+  const std::size_t start = at;
+  while (at < line.size() && !is_space(at, length)) ++at;
+  return line.substr(start, at - start);
+}
+
+}  // namespace
+
+std::string merge_table::add_line(std::string_view line, const std::string& place) {
+  line = line.substr(0, line.find('#'));
+  std::size_t at = 0;
+  std::string_view word = next_word(line, at);
+  if (word.empty()) return {};
+  const std::size_t index = groups_.size();
+  groups_.push_back({std::string(word), place});
+  for (; !word.empty(); word = next_word(line, at)) {
+    const auto [it, added] = group_of_.try_emplace(std::string(word), index);
+    if (!added && it->second != index) {
+      return place + ": " + std::string(word) + " is also in the group of " +
+             groups_[it->second].place;
+    }
+  }
+  return {};
+}
+
+std::string merge_table::add_file(byte_source& source, const std::string& name) {
+  text_input input(source, "UTF-8", std::size_t{64} << 10);
+  std::string piece;
+  std::string line;  // the part of a line that a piece ended in
+  std::size_t number = 1;
+  bool at_start = true;
+  text_input::status status;
+  while ((status = input.next(piece)) == text_input::status::piece) {
+    std::string_view rest = piece;
+    if (at_start && rest.starts_with(kByteOrderMark)) rest.remove_prefix(kByteOrderMark.size());
+    at_start = false;
+    for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos;) {
+      line.append(rest.substr(0, end));
+      if (std::string fault = add_line(line, name + ":" + std::to_string(number)); !fault.empty()) {
+        return fault;
+      }
+      line.clear();
+      ++number;
+      rest.remove_prefix(end + 1);
+    }
+    line.append(rest);
+  }
+  if (status == text_input::status::fault) return name + ": " + input.fault();
+  return add_line(line, name + ":" + std::to_string(number));
+}
+
+std::optional<std::string_view> merge_table::canonical(std::string_view word) const {
+  const auto it = group_of_.find(std::string(word));
+  if (it == group_of_.end()) return std::nullopt;
+  return groups_[it->second].canonical;
+}
+
+ranking rank_merged(const word_counts& counts, std::size_t top, const merge_table& table,
+                    const word_set& left_out) {
+  const std::span<const std::uint64_t> by_id = counts.counts();
+  const word_interner& words = counts.interned();
+  // A group's count goes to its earliest member present, which stands for it in the ranking;
+  // its other members are passed over.
+  constexpr word_interner::id kNone = std::numeric_limits<word_interner::id>::max();
+  std::vector<std::uint64_t> merged(by_id.begin(), by_id.end());
+  std::vector<word_interner::id> stands_for(by_id.size(), kNone);    // a member's earliest member
+  std::unordered_map<std::string_view, word_interner::id> earliest;  // by canonical word
+  for (word_interner::id w = 0; w < by_id.size(); ++w) {
+    const std::optional<std::string_view> canonical = table.canonical(words.word(w));
+    if (!canonical) continue;
+    const auto [it, first] = earliest.try_emplace(*canonical, w);
+    stands_for[w] = it->second;
+    if (!first) {
+      merged[it->second] += merged[w];
+      merged[w] = 0;
+    }
+  }
+  const auto name_of = [&](word_interner::id w) -> std::string_view {
+    if (stands_for[w] == kNone) return words.word(w);
+    return *table.canonical(words.word(w));
+  };
+  ranking result = rank_words(merged, words, top, [&](word_interner::id w) {
+    if (stands_for[w] != kNone && stands_for[w] != w) return true;
+    return !left_out.empty() && left_out.contains(std::string(name_of(w)));
+  });
+  for (ranking_entry& entry : result) {
+    if (const std::optional<std::string_view> canonical = table.canonical(entry.word)) {
+      entry.word = *canonical;
+    }
+  }
+  return result;
+}
+
+}  // namespace cipin
