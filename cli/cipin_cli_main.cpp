@@ -13,6 +13,8 @@
 #include "cli/options.h"
 #include "cli/stop_words.h"
 #include "cli/text_input.h"
+#include "cli/user_dictionary.h"
+#include "counting/user_words.h"
 
 namespace {
 
@@ -62,6 +64,31 @@ int read_merge_tables(const std::vector<std::string>& files, cipin::merge_table&
   return 0;
 }
 
+// The words of every dictionary file named, in order, or the exit status when one cannot be read
+// or is wrong (reported); entries that can never be cut out are reported and kept.
+int read_dictionaries(const std::vector<std::string>& files, cipin::user_words& words) {
+  for (const std::string& path : files) {
+    std::string fault;
+    std::vector<std::string> warnings;
+    try {
+      cipin::file_source file(path);
+      fault = file.error().empty()
+                  ? cipin::add_dictionary_file(file, cipin::display_name(path), words, warnings)
+                  : cipin::display_name(path) + ": " + file.error();
+    } catch (const std::bad_alloc&) {
+      write_to(stderr, "cipin-cli: out of memory while reading the dictionary " +
+                           cipin::display_name(path) + "\n");
+      return 1;
+    }
+    for (const std::string& warning : warnings) write_to(stderr, "cipin-cli: " + warning + "\n");
+    if (!fault.empty()) {
+      write_to(stderr, "cipin-cli: " + fault + "\n");
+      return 2;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,12 +104,15 @@ int main(int argc, char** argv) {
     }
     return line.status;
   }
+  cipin::user_words user;
+  if (const int status = read_dictionaries(line.options.dictionary_files, user)) return status;
+  const cipin::user_words* words = user.empty() ? nullptr : &user;
   if (line.options.mode == cipin::cli_mode::tokens) {
-    return cipin::run_tokens(line.options, stdout, stderr);
+    return cipin::run_tokens(line.options, words, stdout, stderr);
   }
   cipin::word_set stop_words;
   if (const int status = read_stop_words(line.options.stop_word_files, stop_words)) return status;
   cipin::merge_table merge;
   if (const int status = read_merge_tables(line.options.merge_files, merge)) return status;
-  return cipin::run_count(line.options, stop_words, merge, stdout, stderr);
+  return cipin::run_count(line.options, stop_words, merge, words, stdout, stderr);
 }

@@ -69,11 +69,11 @@ std::string count_file(const std::string& path, const std::string& encoding,
 std::string display_name(const std::string& path) { return path == "-" ? "standard input" : path; }
 
 int run_count(const cli_options& options, const word_set& stop_words, const merge_table& merge,
-              std::FILE* out, std::FILE* err) {
+              const user_words* user, std::FILE* out, std::FILE* err) {
   int status = 0;
-  word_counts total;
-  word_counts file_counts;
-  parallel_counts counter(options.threads);
+  word_counts total(model::builtin(), user);
+  word_counts file_counts(model::builtin(), user);
+  parallel_counts counter(options.threads, user);
   bool first = true;
   for (const std::string& path : options.files) {
     try {
@@ -99,11 +99,11 @@ int run_count(const cli_options& options, const word_set& stop_words, const merg
   return status;
 }
 
-int run_tokens(const cli_options& options, std::FILE* out, std::FILE* err) {
+int run_tokens(const cli_options& options, const user_words* user, std::FILE* out, std::FILE* err) {
   constexpr std::size_t kChunk = std::size_t{256} << 10;
   constexpr std::size_t kFlushAt = std::size_t{1} << 16;
   int status = 0;
-  segmenter seg;
+  segmenter seg(model::builtin(), user);
   std::string written;
   written.reserve(2 * kFlushAt);
   for (const std::string& path : options.files) {

@@ -14,6 +14,7 @@
 #include "cli/merge_table.h"
 #include "cli/options.h"
 #include "cli/stop_words.h"
+#include "counting/user_words.h"
 
 namespace cipin {
 
@@ -22,17 +23,18 @@ std::string display_name(const std::string& path);
 
 // run_count: counts each file of `options` as one press and writes, after each, the ranking of all
 // files counted so far (options.top words in options.format), each group of `merge` counted as
-// one word (merge_table.h), leaving out `stop_words` after merging. A file
+// one word (merge_table.h), leaving out `stop_words` after merging, the text cut with `user`'s
+// words beside the dictionary's when given. A file
 // counts whole or not at all: one that cannot be opened, read or decoded is reported and adds
 // nothing, and the next file goes on. Returns the exit status: 0, or 1 when a file was bad,
 // memory ran out (the run ends there, one line), or standard output failed (the run ends).
 int run_count(const cli_options& options, const word_set& stop_words, const merge_table& merge,
-              std::FILE* out, std::FILE* err);
+              const user_words* user, std::FILE* out, std::FILE* err);
 
 // run_tokens: writes every token of each file of `options`, one JSON string a line, a chunk at a
 // time, so a file of any size needs little memory (its longest block aside). A bad file is
 // reported where its fault lies, after the tokens before it, and the next goes on. Exit status
 // as run_count's.
-int run_tokens(const cli_options& options, std::FILE* out, std::FILE* err);
+int run_tokens(const cli_options& options, const user_words* user, std::FILE* out, std::FILE* err);
 
 }  // namespace cipin

@@ -10,8 +10,8 @@ namespace cipin {
 
 const std::string_view kUsage =
     "usage: cipin-cli [--top N] [--format lines|tsv|csv|json] [--stopwords FILE]\n"
-    "                 [--merge FILE] [-j N] [--encoding NAME] [FILE...]\n"
-    "       cipin-cli --tokens [--encoding NAME] [FILE...]\n"
+    "                 [--merge FILE] [--dict FILE] [-j N] [--encoding NAME] [FILE...]\n"
+    "       cipin-cli --tokens [--dict FILE] [--encoding NAME] [FILE...]\n"
     "\n"
     "Counts the words of each FILE as one press of cipin's count button: after each file it\n"
     "prints the most frequent words of all files so far with their counts.\n"
@@ -21,6 +21,8 @@ const std::string_view kUsage =
     "                   tsv: word<TAB>count a line; csv: word,count a line, for spreadsheets;\n"
     "                   json: an array of {\"word\": ..., \"count\": ...}\n"
     "  --stopwords FILE leave out the words of FILE (one a line, # starts a comment)\n"
+    "  --dict FILE      add the words of FILE to the dictionary: \"word [frequency] [tag]\"\n"
+    "                   a line, as the reference segmenter's user dictionaries\n"
     "  --merge FILE     count each group of FILE as its first word: one group a line,\n"
     "                   \"canonical alias alias ...\" (# starts a comment)\n"
     "  -j N             count on N threads (default: one for each core); the counts are the\n"
@@ -107,6 +109,10 @@ parsed_command_line parse_command_line(const std::vector<std::string_view>& args
       const std::optional<std::string_view> value = value_of("--stopwords");
       if (!value) return usage_error("--stopwords needs a FILE");
       o.stop_word_files.emplace_back(*value);
+    } else if (is_option(arg, "--dict")) {
+      const std::optional<std::string_view> value = value_of("--dict");
+      if (!value) return usage_error("--dict needs a FILE");
+      o.dictionary_files.emplace_back(*value);
     } else if (is_option(arg, "--merge")) {
       count_only.push_back("--merge");
       const std::optional<std::string_view> value = value_of("--merge");

@@ -18,9 +18,10 @@ struct cli_options {
   std::size_t top = 10;  // 0: every word
   unsigned threads = 1;  // 1..1024
   ranking_format format = ranking_format::lines;
-  std::vector<std::string> stop_word_files;  // in the order given
-  std::vector<std::string> merge_files;      // in the order given
-  std::vector<std::string> files;            // "-" is standard input; never empty
+  std::vector<std::string> stop_word_files;   // in the order given
+  std::vector<std::string> merge_files;       // in the order given
+  std::vector<std::string> dictionary_files;  // in the order given
+  std::vector<std::string> files;             // "-" is standard input; never empty
 };
 
 // What the command line asks for: options to run with, or an end at once with `status` after
@@ -41,7 +42,7 @@ std::string version_text();
 // as "--name VALUE" or "--name=VALUE" (-j as "-j N" or "-jN"); "--" ends the options and "-" is
 // a file. `default_threads` is -j's value when none is given. A usage error (status 2): an
 // unknown option or encoding, a value missing or out of range, or an option that the chosen mode
-// would ignore (--tokens takes only --encoding). Throws std::bad_alloc.
+// would ignore (--tokens takes only --encoding and --dict). Throws std::bad_alloc.
 parsed_command_line parse_command_line(const std::vector<std::string_view>& args,
                                        unsigned default_threads);
 

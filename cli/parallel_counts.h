@@ -20,8 +20,9 @@ class parallel_counts {
   // `threads` (at least 1) counting threads, started here and kept until destruction, each
   // piece counted into word_counts that are reused from piece to piece. With one thread, or
   // when the system will not start them all, the pieces are counted on the caller's thread,
-  // straight into the total.
-  explicit parallel_counts(unsigned threads);
+  // straight into the total. Pieces are cut with `user`'s words beside the model's when given
+  // (it must outlive this object); the caller's total must be made with the same.
+  explicit parallel_counts(unsigned threads, const user_words* user = nullptr);
   ~parallel_counts();
   parallel_counts(const parallel_counts&) = delete;
   parallel_counts& operator=(const parallel_counts&) = delete;

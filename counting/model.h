@@ -82,6 +82,14 @@ class model {
   // unknown_weight: ln(1) - ln(T), the weight of a single character that is not a word.
   double unknown_weight() const { return -header_->log_total; }
 
+  // For weights taken against another total (user_words.h): the index of `node`'s weight in the
+  // table (0 when it is no word; weight_table()[0] is -infinity), the table, and ln(T).
+  std::uint32_t weight_index(node_id node) const {
+    return model_format::weight_index_of(units_[node]);
+  }
+  std::span<const double> weight_table() const { return {weights_, header_->weight_count}; }
+  double log_total() const { return header_->log_total; }
+
   // HMM log-probabilities; `s` is a model_format::state. emission() takes a code point of the
   // Han range model_format::kHanFirst..kHanLast and gives kMissingLogProb where the tables have
   // no entry.

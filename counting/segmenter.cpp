@@ -65,7 +65,8 @@ double pick(bool yes, double a, double b) {
 
 }  // namespace
 
-segmenter::segmenter(const model& m) : model_(&m), ascii_(ascii_class_bits()) {}
+segmenter::segmenter(const model& m, const user_words* user)
+    : model_(&m), user_(user && !user->empty() ? user : nullptr), ascii_(ascii_class_bits()) {}
 
 std::vector<std::string_view> segmenter::segment(std::string_view text) {
   std::vector<std::string_view> tokens;
@@ -90,7 +91,9 @@ void segmenter::run(std::string_view text, token_sink sink) {
   const std::size_t size = text.size();
   std::size_t block_start = 0;
   symbols_.clear();
-  const bool alnum_blocks_are_tokens = !model_->ascii_alnum_words();
+  codes_.clear();
+  const bool alnum_blocks_are_tokens =
+      !model_->ascii_alnum_words() && !(user_ && user_->ascii_alnum_words());
   for (std::size_t pos = 0; pos < size;) {
     // A block of ASCII letters and digits alone holds no dictionary word, so every step of its
     // route is one character, and those steps make one letter-and-digit run: the block is one
@@ -113,10 +116,12 @@ void segmenter::run(std::string_view text, token_sink sink) {
     if (is_block(c)) {
       if (symbols_.empty()) block_start = pos;
       symbols_.push_back(model_->symbol(c));
+      if (user_) codes_.push_back(c);
     } else {
       if (!symbols_.empty()) {
         cut_block(text.substr(block_start, pos - block_start), sink);
         symbols_.clear();
+        codes_.clear();
       }
       // One code point, or an ill-formed sequence that counts as one.
       if (!words_only_) sink(text.substr(pos, static_cast<std::size_t>(length)));
@@ -126,6 +131,7 @@ void segmenter::run(std::string_view text, token_sink sink) {
   if (!symbols_.empty()) {
     cut_block(text.substr(block_start), sink);
     symbols_.clear();
+    codes_.clear();
   }
 }
 
@@ -138,10 +144,95 @@ bool segmenter::block_at(std::string_view text, std::size_t at) const {
   return is_block(c);
 }
 
+template <bool kUser, class Weight>
+void segmenter::route(std::size_t n, std::size_t ring_mask, std::size_t longest,
+                      double unknown_weight, Weight weight) {
+  constexpr double kNoRoute = -std::numeric_limits<double>::infinity();
+  const model& m = *model_;
+  const model::node_id dead = m.dead();
+  for (std::size_t i = n; i-- > 0;) {
+    std::size_t step;
+    double best;
+    if (kUser && user_->child(user_words::kRoot, codes_[i]) != user_words::kNoNode) {
+      best = best_from(i, n, ring_mask, longest, step);
+    } else {
+      // Nearly every walk ends within two characters, at a point the branch predictor cannot
+      // guess, so the first two steps are taken without branches. A step that is no word weighs
+      // -infinity, whatever stale ring slot it is added to (past the block's end, for one).
+      const model::node_id first = m.step(model::kRoot, symbols_[i]);
+      const model::node_id second = m.step(first, symbols_[i + 1]);
+      best = weight(first) + best_[(i + 1) & ring_mask];
+      const double two = weight(second) + best_[(i + 2) & ring_mask];
+      // The later, longer word wins an exact tie.
+      step = 1 + std::size_t{two >= best};
+      best = std::max(best, two);
+      if (second != dead) {
+        model::node_id node = second;
+        const std::size_t limit = std::min(n, i + m.max_word_length());
+        for (std::size_t j = i + 2; j < limit; ++j) {
+          node = m.child(node, symbols_[j]);
+          if (node == model::kNoNode) break;
+          if (m.is_word(node)) {
+            double candidate = weight(node) + best_[(j + 1) & ring_mask];
+            if (candidate >= best) {
+              best = candidate;
+              step = j + 1 - i;
+            }
+          }
+        }
+      }
+    }
+    const double unknown = unknown_weight + best_[(i + 1) & ring_mask];
+    const bool no_word = best == kNoRoute;
+    step = no_word ? 1 : step;
+    best = pick(no_word, unknown, best);
+    best_[i & ring_mask] = best;
+    steps_[i] = static_cast<std::uint8_t>(step);
+  }
+}
+
+// The model's trie and the user's walked side by side: a fragment goes on while either knows it;
+// a word the user added weighs its own frequency, any other the model's, against the new total.
+double segmenter::best_from(std::size_t i, std::size_t n, std::size_t ring_mask,
+                            std::size_t longest, std::size_t& step) const {
+  const model& m = *model_;
+  const double* log_f = user_->model_log_frequencies().data();
+  const double log_total = user_->log_total();
+  double best = -std::numeric_limits<double>::infinity();
+  step = 1;
+  model::node_id node = model::kRoot;
+  user_words::node_id user_node = user_words::kRoot;
+  const std::size_t limit = std::min(n, i + longest);
+  for (std::size_t j = i; j < limit; ++j) {
+    if (node != model::kNoNode) node = m.child(node, symbols_[j]);
+    if (user_node != user_words::kNoNode) user_node = user_->child(user_node, codes_[j]);
+    if (node == model::kNoNode && user_node == user_words::kNoNode) break;
+    double weight;
+    if (user_node != user_words::kNoNode && user_->has_entry(user_node)) {
+      weight = user_->entry_weight(user_node);
+    } else if (node != model::kNoNode) {
+      weight = log_f[m.weight_index(node)] - log_total;
+    } else {
+      continue;
+    }
+    const double candidate = weight + best_[(j + 1) & ring_mask];
+    if (candidate >= best) {
+      best = candidate;
+      step = j + 1 - i;
+    }
+  }
+  return best;
+}
+
 void segmenter::cut_block(std::string_view block, token_sink sink) {
   const std::size_t n = symbols_.size();
   const model& m = *model_;
-  const std::size_t longest = m.max_word_length();
+  // A user word may be longer than the model's longest; a route step is one byte.
+  const std::size_t longest =
+      user_ ? std::min<std::size_t>(
+                  model_format::kMaxWordLength,
+                  std::max<std::size_t>(m.max_word_length(), user_->max_word_length()))
+            : m.max_word_length();
   const std::size_t ring_mask = std::bit_ceil(longest + 1) - 1;
   best_.resize(ring_mask + 1);
   if (steps_.size() < n) steps_.resize(n);
@@ -150,40 +241,16 @@ void segmenter::cut_block(std::string_view block, token_sink sink) {
   // only one walk of the trie.
   best_[n & ring_mask] = 0;
   symbols_.push_back(0);  // no word goes on past the block
-  constexpr double kNoRoute = -std::numeric_limits<double>::infinity();
-  const model::node_id dead = m.dead();
-  for (std::size_t i = n; i-- > 0;) {
-    // Nearly every walk ends within two characters, at a point the branch predictor cannot
-    // guess, so the first two steps are taken without branches. A step that is no word weighs
-    // -infinity, whatever stale ring slot it is added to (past the block's end, for one).
-    const model::node_id first = m.step(model::kRoot, symbols_[i]);
-    const model::node_id second = m.step(first, symbols_[i + 1]);
-    double best = m.word_weight(first) + best_[(i + 1) & ring_mask];
-    const double two = m.word_weight(second) + best_[(i + 2) & ring_mask];
-    // The later, longer word wins an exact tie.
-    std::size_t step = 1 + std::size_t{two >= best};
-    best = std::max(best, two);
-    if (second != dead) {
-      model::node_id node = second;
-      const std::size_t limit = std::min(n, i + longest);
-      for (std::size_t j = i + 2; j < limit; ++j) {
-        node = m.child(node, symbols_[j]);
-        if (node == model::kNoNode) break;
-        if (m.is_word(node)) {
-          double candidate = m.weight(node) + best_[(j + 1) & ring_mask];
-          if (candidate >= best) {
-            best = candidate;
-            step = j + 1 - i;
-          }
-        }
-      }
-    }
-    const double unknown = m.unknown_weight() + best_[(i + 1) & ring_mask];
-    const bool no_word = best == kNoRoute;
-    step = no_word ? 1 : step;
-    best = pick(no_word, unknown, best);
-    best_[i & ring_mask] = best;
-    steps_[i] = static_cast<std::uint8_t>(step);
+  if (user_) {
+    codes_.push_back(-1);
+    const double* log_f = user_->model_log_frequencies().data();
+    const double log_total = user_->log_total();
+    route<true>(n, ring_mask, longest, -log_total,
+                [&](model::node_id node) { return log_f[m.weight_index(node)] - log_total; });
+    codes_.resize(n);
+  } else {
+    route<false>(n, ring_mask, longest, m.unknown_weight(),
+                 [&](model::node_id node) { return m.word_weight(node); });
   }
   symbols_.resize(n);
 
@@ -215,6 +282,16 @@ void segmenter::cut_block(std::string_view block, token_sink sink) {
 }
 
 bool segmenter::spells_word(std::size_t begin, std::size_t end) const {
+  if (user_) {
+    // A word the user added is a word by its own frequency, whatever the model says.
+    user_words::node_id user_node = user_words::kRoot;
+    for (std::size_t k = begin; k < end && user_node != user_words::kNoNode; ++k) {
+      user_node = user_->child(user_node, codes_[k]);
+    }
+    if (user_node != user_words::kNoNode && user_->has_entry(user_node)) {
+      return user_->entry_weight(user_node) != -std::numeric_limits<double>::infinity();
+    }
+  }
   model::node_id node = model::kRoot;
   for (std::size_t k = begin; k < end; ++k) {
     if (symbols_[k] == 0) return false;
@@ -246,7 +323,16 @@ void segmenter::cut_buffer(std::string_view steps, std::size_t begin, std::size_
       // Han characters are all three bytes long.
       while (is_han(code_point_at(steps, run_end))) run_end += 3;
       const std::string_view run = steps.substr(at, run_end - at);
-      if (words_only_) {
+      if (user_) {
+        // A word the user added with frequency 0 is cut into characters when the HMM finds it.
+        cut_by_hmm(*model_, run, hmm_scratch_, [&](std::string_view token) {
+          if (!user_->force_split(token)) {
+            if (!words_only_ || !is_one_code_point(token)) sink(token);
+          } else if (!words_only_) {
+            for (std::size_t k = 0; k < token.size(); k += 3) sink(token.substr(k, 3));
+          }
+        });
+      } else if (words_only_) {
         cut_by_hmm(*model_, run, hmm_scratch_, [&](std::string_view token) {
           if (!is_one_code_point(token)) sink(token);
         });

@@ -29,13 +29,15 @@
 #include "counting/char_class.h"
 #include "counting/model.h"
 #include "counting/token_sink.h"
+#include "counting/user_words.h"
 
 namespace cipin {
 
 class segmenter {
  public:
-  // The model must outlive the segmenter.
-  explicit segmenter(const model& m = model::builtin());
+  // The model, and `user` when given (words added to the model's, user_words.h), must outlive
+  // the segmenter; no word may be added to `user` while it segments.
+  explicit segmenter(const model& m = model::builtin(), const user_words* user = nullptr);
 
   // segment: calls `sink` with every token of `text`, in order; each is a view into `text`.
   // `text` should be UTF-8; an ill-formed sequence becomes a token of its own (never part of a
@@ -61,6 +63,16 @@ class segmenter {
   void cut_buffer(std::string_view steps, std::size_t begin, std::size_t end, token_sink sink);
   void cut_between_han(std::string_view text, token_sink sink) const;
   bool spells_word(std::size_t begin, std::size_t end) const;
+  // route: the best route from each character of the block to its end (best_, steps_), each
+  // model word weighing weight(node) and a character that is no word `unknown_weight`; with
+  // kUser, starts where a user word may begin take best_from.
+  template <bool kUser, class Weight>
+  void route(std::size_t n, std::size_t ring_mask, std::size_t longest, double unknown_weight,
+             Weight weight);
+  // best_from: the best route from character i of the block with the user's words and the
+  // model's side by side, its weight, and its first step in `step`.
+  double best_from(std::size_t i, std::size_t n, std::size_t ring_mask, std::size_t longest,
+                   std::size_t& step) const;
 
   // char_class.h with ASCII answered inline from its table, for the per-character loops.
   bool is_block(UChar32 c) const {
@@ -79,12 +91,14 @@ class segmenter {
   bool block_at(std::string_view text, std::size_t at) const;
 
   const model* model_;
+  const user_words* user_;
   const std::uint8_t* ascii_;
   bool words_only_ = false;  // the call is segment_words
   // Scratch for the current block, by character: its trie symbol and the length of the route's
   // step from it. The characters themselves are read again from the text, which every block
   // character holds in well-formed UTF-8.
   std::vector<std::uint16_t> symbols_;
+  std::vector<std::int32_t> codes_;  // the block's code points, kept only with user words
   std::vector<std::uint8_t> steps_;
   // The best weight from a character to the block's end is needed only for the next
   // max_word_length() characters, so it lives in a ring of that many (rounded up to a power of 2).

@@ -27,8 +27,9 @@ namespace cipin {
 
 class word_counts {
  public:
-  // The model must outlive the counts.
-  explicit word_counts(const model& m = model::builtin()) : segmenter_(m) {}
+  // The model, and `user` when given (user_words.h), must outlive the counts.
+  explicit word_counts(const model& m = model::builtin(), const user_words* user = nullptr)
+      : segmenter_(m, user) {}
 
   // add_words: segments `text` (UTF-8, as it is) and counts every token whose length is not one
   // code point, as word_tally::add_words does. Texts added one after another count as their

@@ -1,0 +1,195 @@
+#include "counting/user_words.h"
+
+#include <unicode/utf8.h>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "counting/model_format.h"
+
+namespace cipin {
+namespace {
+
+constexpr double kNoWord = -std::numeric_limits<double>::infinity();
+
+// The characters the reference cuts a text into blocks by: Han of U+4E00..U+9FD5, ASCII letters
+// and digits, and + # & . _ % -. The pieces a suggested frequency multiplies are its.
+bool reference_block_char(UChar32 c) {
+  return (c >= 0x4E00 && c <= 0x9FD5) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+         (c >= '0' && c <= '9') || c == '+' || c == '#' || c == '&' || c == '.' || c == '_' ||
+         c == '%' || c == '-';
+}
+
+bool ascii_alnum(UChar32 c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+std::vector<UChar32> code_points(std::string_view text) {
+  std::vector<UChar32> out;
+  for (std::int32_t i = 0, n = static_cast<std::int32_t>(text.size()); i < n;) {
+    UChar32 c;
+    U8_NEXT(text.data(), i, n, c);
+    out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace
+
+user_words::user_words(const model& m) : model_(&m) {
+  model_total_ = static_cast<std::uint64_t>(std::llround(std::exp(m.log_total())));
+  const std::span<const double> weights = m.weight_table();
+  model_log_frequencies_.resize(weights.size(), kNoWord);
+  model_frequencies_.resize(weights.size(), 0);
+  for (std::size_t i = 1; i < weights.size(); ++i) {
+    const auto f = static_cast<std::uint64_t>(std::llround(std::exp(weights[i] + m.log_total())));
+    model_frequencies_[i] = f;
+    model_log_frequencies_[i] = std::log(static_cast<double>(f));
+  }
+  total_ = model_total_;
+  log_total_ = std::log(static_cast<double>(total_));
+}
+
+user_words::node_id user_words::find(std::string_view word) const {
+  node_id n = kRoot;
+  for (std::int32_t i = 0, len = static_cast<std::int32_t>(word.size()); i < len && n != kNoNode;) {
+    UChar32 c;
+    U8_NEXT(word.data(), i, len, c);
+    n = child(n, c);
+  }
+  return n;
+}
+
+std::optional<std::uint64_t> user_words::model_frequency(std::string_view word) const {
+  const model& m = *model_;
+  model::node_id n = model::kRoot;
+  for (std::int32_t i = 0, len = static_cast<std::int32_t>(word.size()); i < len;) {
+    UChar32 c;
+    U8_NEXT(word.data(), i, len, c);
+    const std::uint16_t s = m.symbol(c);
+    if (s == 0) return std::nullopt;
+    n = m.child(n, s);
+    if (n == model::kNoNode) return std::nullopt;
+  }
+  return model_frequencies_[m.weight_index(n)];
+}
+
+std::optional<std::uint64_t> user_words::frequency(std::string_view word) const {
+  const node_id n = find(word);
+  if (n != kNoNode && nodes_[n].entry) return nodes_[n].frequency;
+  if (const std::optional<std::uint64_t> f = model_frequency(word)) return f;
+  if (n != kNoNode) return 0;  // a prefix of a user word
+  return std::nullopt;
+}
+
+std::string_view user_words::tag(std::string_view word) const {
+  const auto it = tags_.find(std::string(word));
+  return it == tags_.end() ? std::string_view() : std::string_view(it->second);
+}
+
+std::uint64_t user_words::suggested_frequency(std::string_view word) const {
+  const std::vector<UChar32> chars = code_points(word);
+  // The pieces of the word cut without the HMM, as the reference cuts them: blocks by its
+  // characters, the route of greatest weight through each, one-character steps of ASCII
+  // letters and digits gathered; every other character a piece of its own.
+  std::vector<std::string> pieces;
+  const auto utf8_of = [&](std::size_t from, std::size_t to) {
+    std::string s;
+    for (std::size_t k = from; k < to; ++k) {
+      char buffer[4];
+      std::int32_t length = 0;
+      U8_APPEND_UNSAFE(buffer, length, chars[k]);
+      s.append(buffer, static_cast<std::size_t>(length));
+    }
+    return s;
+  };
+  const auto weight_of = [&](std::size_t from, std::size_t to) {
+    const std::optional<std::uint64_t> f = frequency(utf8_of(from, to));
+    const double log_f = f && *f > 0 ? std::log(static_cast<double>(*f)) : 0.0;
+    return log_f - log_total_;
+  };
+  for (std::size_t at = 0; at < chars.size();) {
+    if (!reference_block_char(chars[at])) {
+      pieces.push_back(utf8_of(at, at + 1));
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < chars.size() && reference_block_char(chars[end])) ++end;
+    // The route from each character to the block's end: the words that start there (the
+    // character alone when none does), the later one winning a tie.
+    const std::size_t n = end - at;
+    std::vector<double> best(n + 1, 0.0);
+    std::vector<std::size_t> step(n, 1);
+    for (std::size_t i = n; i-- > 0;) {
+      std::vector<std::size_t> ends;
+      for (std::size_t j = i; j < n; ++j) {
+        const std::optional<std::uint64_t> f = frequency(utf8_of(at + i, at + j + 1));
+        if (!f) break;
+        if (*f > 0) ends.push_back(j);
+      }
+      if (ends.empty()) ends.push_back(i);
+      best[i] = kNoWord;
+      for (std::size_t j : ends) {
+        const double candidate = weight_of(at + i, at + j + 1) + best[j + 1];
+        if (candidate >= best[i]) {
+          best[i] = candidate;
+          step[i] = j + 1 - i;
+        }
+      }
+    }
+    std::string gathered;  // one-character steps of ASCII letters and digits
+    for (std::size_t i = 0; i < n; i += step[i]) {
+      if (step[i] == 1 && ascii_alnum(chars[at + i])) {
+        gathered += utf8_of(at + i, at + i + 1);
+        continue;
+      }
+      if (!gathered.empty()) pieces.push_back(std::move(gathered));
+      gathered.clear();
+      pieces.push_back(utf8_of(at + i, at + i + step[i]));
+    }
+    if (!gathered.empty()) pieces.push_back(std::move(gathered));
+    at = end;
+  }
+  const double total = static_cast<double>(total_);
+  double p = 1;
+  for (const std::string& piece : pieces) {
+    p *= static_cast<double>(frequency(piece).value_or(1)) / total;
+  }
+  const std::optional<std::uint64_t> own = frequency(word);
+  const auto suggested = static_cast<std::uint64_t>(p * total) + 1;
+  return std::max(suggested, own.value_or(1));
+}
+
+std::uint64_t user_words::add(std::string_view word, std::optional<std::uint64_t> frequency,
+                              std::string_view tag) {
+  const std::uint64_t f = frequency ? *frequency : suggested_frequency(word);
+  if (f > (std::uint64_t{1} << 63) - total_) throw std::overflow_error("the total passes 2^63");
+  node_id n = kRoot;
+  std::uint32_t length = 0;
+  bool alnum = true;
+  for (std::int32_t i = 0, len = static_cast<std::int32_t>(word.size()); i < len;) {
+    UChar32 c;
+    U8_NEXT(word.data(), i, len, c);
+    alnum = alnum && ascii_alnum(c);
+    ++length;
+    const auto [it, added] = children_.try_emplace(key(n, c), static_cast<node_id>(nodes_.size()));
+    if (added) nodes_.emplace_back();
+    n = it->second;
+  }
+  if (!nodes_[n].entry) ++entries_;
+  nodes_[n].entry = true;
+  nodes_[n].frequency = f;
+  nodes_[n].log_frequency = f > 0 ? std::log(static_cast<double>(f)) : kNoWord;
+  total_ += f;
+  log_total_ = std::log(static_cast<double>(total_));
+  max_length_ = std::max(max_length_, length);
+  ascii_alnum_words_ = ascii_alnum_words_ || (alnum && f > 0);
+  if (!tag.empty()) tags_[std::string(word)] = std::string(tag);
+  if (f == 0) {
+    force_split_.emplace(word);
+  }
+  return f;
+}
+
+}  // namespace cipin

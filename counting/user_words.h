@@ -1,0 +1,116 @@
+// user_words: words a user adds to the built-in dictionary, beside the model: an overlay that
+// the segmenter's walk consults, with every weight taken against the new total. The model itself
+// is not changed or compiled again.
+//
+//   cipin::user_words names;
+//   names.add("诸葛孔明", std::nullopt, "nr");  // a frequency that lets the word be cut out
+//   names.add("孔明", 5, "");                   // this frequency, in place of the dictionary's
+//   cipin::segmenter seg(cipin::model::builtin(), &names);
+//
+// The semantics are those of the reference segmenter's add_word: a given frequency replaces the
+// word's own and is added to the total T (the old one is not taken off); a missing one is the
+// frequency that makes the word's weight beat its cut without the HMM (suggested_frequency);
+// every prefix of the word becomes a place the walk goes on from; frequency 0 makes the word no
+// word, and when the HMM finds it, it is cut into characters.
+//
+// Threads: add from one thread; once the words are added, any number of segmenters on any
+// threads may read the same user_words.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "counting/model.h"
+
+namespace cipin {
+
+class user_words {
+ public:
+  using node_id = std::uint32_t;
+  static constexpr node_id kRoot = 0;
+  static constexpr node_id kNoNode = 0xFFFFFFFF;
+
+  // The model must outlive the user words.
+  explicit user_words(const model& m = model::builtin());
+
+  // add: adds `word` (well-formed UTF-8, not empty) with `frequency`, or with
+  // suggested_frequency(word) when it has none, and `tag` ("" for none); returns the frequency
+  // it got. Throws std::overflow_error when the total would pass 2^63, std::bad_alloc. Amortised
+  // O(length of the word), and a cut of the word without the HMM when the frequency is missing.
+  std::uint64_t add(std::string_view word, std::optional<std::uint64_t> frequency,
+                    std::string_view tag);
+
+  // suggested_frequency: max(int(P · T) + 1, F), P the product of f/T over the pieces of the
+  // word cut without the HMM (f the piece's frequency: 0 for a prefix, 1 when it is none), F the
+  // word's own frequency (1 when it has none); all as the reference computes them, in doubles.
+  std::uint64_t suggested_frequency(std::string_view word) const;
+
+  // frequency: the word's frequency now, 0 for a prefix only, nullopt when it is neither.
+  std::optional<std::uint64_t> frequency(std::string_view word) const;
+
+  // tag: the tag given with the word, "" when none was.
+  std::string_view tag(std::string_view word) const;
+
+  bool empty() const { return entries_ == 0; }
+  std::uint64_t total() const { return total_; }
+
+  // For the segmenter's walk. A node of the user trie spells a user word or a prefix of one.
+  node_id child(node_id node, std::int32_t code_point) const {
+    const auto it = children_.find(key(node, code_point));
+    return it == children_.end() ? kNoNode : it->second;
+  }
+  // has_entry: whether the path to `node` was added as a word (its frequency then decides, the
+  // model's does not); entry_weight: ln(f) - ln(T), -infinity for frequency 0.
+  bool has_entry(node_id node) const { return nodes_[node].entry; }
+  double entry_weight(node_id node) const { return nodes_[node].log_frequency - log_total_; }
+  // model_log_frequencies: ln(f) of the model's words by weight index (model::weight_index),
+  // -infinity at 0; a model word weighs that less log_total().
+  std::span<const double> model_log_frequencies() const { return model_log_frequencies_; }
+  double log_total() const { return log_total_; }
+  // max_word_length: the characters of the longest word added (at most 255 are walked).
+  std::uint32_t max_word_length() const { return max_length_; }
+  // ascii_alnum_words: whether a word added with a frequency above 0 is spelt by ASCII letters
+  // and digits alone.
+  bool ascii_alnum_words() const { return ascii_alnum_words_; }
+  // force_split: whether the HMM's `word` is to be cut into characters (added with frequency 0).
+  bool force_split(std::string_view word) const {
+    return !force_split_.empty() && force_split_.contains(std::string(word));
+  }
+
+ private:
+  struct node {
+    double log_frequency = -std::numeric_limits<double>::infinity();
+    std::uint64_t frequency = 0;
+    bool entry = false;
+  };
+  static std::uint64_t key(node_id n, std::int32_t c) {
+    return (std::uint64_t{n} << 21) | static_cast<std::uint32_t>(c);
+  }
+  // find: the user node of `word`, or kNoNode.
+  node_id find(std::string_view word) const;
+  // model_frequency: the dictionary's frequency of `word` (0 for a prefix), nullopt when absent.
+  std::optional<std::uint64_t> model_frequency(std::string_view word) const;
+
+  const model* model_;
+  std::uint64_t model_total_;
+  std::vector<double> model_log_frequencies_;     // by weight index; -infinity at 0
+  std::vector<std::uint64_t> model_frequencies_;  // by weight index
+  std::uint64_t total_;
+  double log_total_;
+  std::vector<node> nodes_{node{}};
+  std::unordered_map<std::uint64_t, node_id> children_;
+  std::unordered_map<std::string, std::string> tags_;
+  std::unordered_set<std::string> force_split_;
+  std::size_t entries_ = 0;
+  std::uint32_t max_length_ = 0;
+  bool ascii_alnum_words_ = false;
+};
+
+}  // namespace cipin
