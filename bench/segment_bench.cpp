@@ -11,7 +11,9 @@
 #include <string>
 
 #include "bench_support.h"
+#include "cli/user_dictionary.h"
 #include "counting/segmenter.h"
+#include "counting/user_words.h"
 
 namespace cipin::bench {
 namespace {
@@ -65,6 +67,83 @@ BENCHMARK(icu_word_breaks_vs_segmenter)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
+
+// A user dictionary of 100,000 entries, made from the benchmark text: words of 2 to 5 Han
+// characters taken from it in turn, a third with no frequency (suggested), the others with one
+// and some with a tag, as people's dictionaries of names and terms are.
+const std::string& hundred_thousand_entries() {
+  static const std::string dictionary = [] {
+    const std::string& text = bench_text();
+    std::string out;
+    std::size_t made = 0;
+    std::size_t run = 0;  // Han characters just before `at`
+    for (std::size_t at = 0; made < 100'000;) {
+      if (at + 3 > text.size()) at = 0;
+      const auto lead = static_cast<unsigned char>(text[at]);
+      const bool han = lead >= 0xE4 && lead <= 0xE9;
+      run = han ? run + 1 : 0;
+      at += han ? 3 : 1;
+      const std::size_t length = 2 + made % 4;
+      if (run < length || made * 7 % 3 == 1 && at % 5 != 0) continue;
+      out.append(text, at - 3 * length, 3 * length);
+      if (made % 3 == 1) out += " " + std::to_string(1 + made % 5000);
+      if (made % 3 == 2) out += " " + std::to_string(1 + made % 50) + " nz";
+      out += '\n';
+      ++made;
+      run = 0;
+    }
+    return out;
+  }();
+  return dictionary;
+}
+
+void load_user_dictionary_100k(benchmark::State& state) {
+  const std::string& dictionary = hundred_thousand_entries();
+  for (auto _ : state) {
+    user_words user;
+    std::vector<std::string> warnings;
+    memory_source source(dictionary);
+    if (!add_dictionary_file(source, "bench", user, warnings).empty()) {
+      return state.SkipWithError("the dictionary is wrong");
+    }
+    benchmark::DoNotOptimize(user.total());
+  }
+}
+BENCHMARK(load_user_dictionary_100k)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The benchmark text cut with that dictionary beside the model and without, in turn; the time
+// is with it, "vs_without" its speed over the speed without.
+void segment_with_user_dictionary(benchmark::State& state) {
+  const std::string& text = bench_text();
+  user_words user;
+  std::vector<std::string> warnings;
+  memory_source source(hundred_thousand_entries());
+  if (!add_dictionary_file(source, "bench", user, warnings).empty()) {
+    return state.SkipWithError("the dictionary is wrong");
+  }
+  segmenter with(model::builtin(), &user);
+  segmenter without;
+  std::size_t tokens = 0;
+  using clock = std::chrono::steady_clock;
+  double with_time = 0, without_time = 0;
+  for (auto _ : state) {
+    const auto t0 = clock::now();
+    without.segment(text, [&](std::string_view) { ++tokens; });
+    const auto t1 = clock::now();
+    with.segment(text, [&](std::string_view) { ++tokens; });
+    const auto t2 = clock::now();
+    without_time += std::chrono::duration<double>(t1 - t0).count();
+    with_time += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+  }
+  benchmark::DoNotOptimize(tokens);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.counters["vs_without"] = without_time / with_time;
+}
+BENCHMARK(segment_with_user_dictionary)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 // Each iteration starts a fresh process (cold_start_probe) that times its first and its second
 // segmentation of the same page of text; the iteration time is the difference.

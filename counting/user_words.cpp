@@ -161,6 +161,33 @@ std::uint64_t user_words::suggested_frequency(std::string_view word) const {
   return std::max(suggested, own.value_or(1));
 }
 
+user_words::node_id user_words::child_or_add(node_id n, std::int32_t c) {
+  if (const node_id found = child(n, c); found != kNoNode) return found;
+  if (2 * (edges_ + 1) > slots_.size()) {
+    std::vector<child_slot> old(2 * slots_.size(), child_slot{kEmpty, 0});
+    old.swap(slots_);
+    mask_ = slots_.size() - 1;
+    --shift_;
+    for (const child_slot& s : old) {
+      if (s.key == kEmpty) continue;
+      std::size_t i = slot_of(s.key);
+      while (slots_[i].key != kEmpty) i = (i + 1) & mask_;
+      slots_[i] = s;
+    }
+  }
+  const auto made = static_cast<node_id>(nodes_.size());
+  nodes_.emplace_back();
+  if (n == kRoot && c >= 0 && c < 0x10000) {
+    first_[static_cast<std::size_t>(c)] = made;
+    return made;
+  }
+  std::size_t i = slot_of(key(n, c));
+  while (slots_[i].key != kEmpty) i = (i + 1) & mask_;
+  slots_[i] = {key(n, c), made};
+  ++edges_;
+  return made;
+}
+
 std::uint64_t user_words::add(std::string_view word, std::optional<std::uint64_t> frequency,
                               std::string_view tag) {
   const std::uint64_t f = frequency ? *frequency : suggested_frequency(word);
@@ -173,9 +200,7 @@ std::uint64_t user_words::add(std::string_view word, std::optional<std::uint64_t
     U8_NEXT(word.data(), i, len, c);
     alnum = alnum && ascii_alnum(c);
     ++length;
-    const auto [it, added] = children_.try_emplace(key(n, c), static_cast<node_id>(nodes_.size()));
-    if (added) nodes_.emplace_back();
-    n = it->second;
+    n = child_or_add(n, c);
   }
   if (!nodes_[n].entry) ++entries_;
   nodes_[n].entry = true;

@@ -63,8 +63,13 @@ class user_words {
 
   // For the segmenter's walk. A node of the user trie spells a user word or a prefix of one.
   node_id child(node_id node, std::int32_t code_point) const {
-    const auto it = children_.find(key(node, code_point));
-    return it == children_.end() ? kNoNode : it->second;
+    if (node == kRoot && code_point >= 0 && code_point < 0x10000) return first_[code_point];
+    const std::uint64_t k = key(node, code_point);
+    for (std::size_t i = slot_of(k);; i = (i + 1) & mask_) {
+      const child_slot& s = slots_[i];
+      if (s.key == k) return s.child;
+      if (s.key == kEmpty) return kNoNode;
+    }
   }
   // has_entry: whether the path to `node` was added as a word (its frequency then decides, the
   // model's does not); entry_weight: ln(f) - ln(T), -infinity for frequency 0.
@@ -93,6 +98,18 @@ class user_words {
   static std::uint64_t key(node_id n, std::int32_t c) {
     return (std::uint64_t{n} << 21) | static_cast<std::uint32_t>(c);
   }
+  // The trie's edges in one open-addressed table (linear probing, at most half full): a walk
+  // step is one multiplication and, nearly always, one cache line.
+  struct child_slot {
+    std::uint64_t key;
+    node_id child;
+  };
+  static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+  std::size_t slot_of(std::uint64_t k) const {
+    return static_cast<std::size_t>((k * 0x9E3779B97F4A7C15u) >> shift_);
+  }
+  // child_or_add: the child of `n` by `c`, made when there is none.
+  node_id child_or_add(node_id n, std::int32_t c);
   // find: the user node of `word`, or kNoNode.
   node_id find(std::string_view word) const;
   // model_frequency: the dictionary's frequency of `word` (0 for a prefix), nullopt when absent.
@@ -105,7 +122,13 @@ class user_words {
   std::uint64_t total_;
   double log_total_;
   std::vector<node> nodes_{node{}};
-  std::unordered_map<std::uint64_t, node_id> children_;
+  std::vector<child_slot> slots_ = std::vector<child_slot>(16, child_slot{kEmpty, 0});
+  std::size_t mask_ = 15;
+  int shift_ = 60;  // 64 - log2(slots)
+  std::size_t edges_ = 0;
+  // The root's children in the BMP by code point, the step every walk takes first: 256 KiB that
+  // stay in the core's cache.
+  std::vector<node_id> first_ = std::vector<node_id>(0x10000, kNoNode);
   std::unordered_map<std::string, std::string> tags_;
   std::unordered_set<std::string> force_split_;
   std::size_t entries_ = 0;

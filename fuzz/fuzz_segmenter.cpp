@@ -1,14 +1,17 @@
 // Any bytes through the segmenter: tokens are non-empty, tile the input exactly, and a second
 // call (reusing the scratch of the first) gives the same tokens; segment_words gives those of
 // more than one code point, and only those; and the shortcut for blocks of ASCII letters and
-// digits cuts them as the route does.
+// digits cuts them as the route does. The same again with the input's lines also read as a user
+// dictionary (when they are one), whose words are walked beside the model's.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/user_dictionary.h"
 #include "counting/model.h"
 #include "counting/model_format.h"
 #include "counting/segmenter.h"
@@ -33,20 +36,16 @@ const cipin::model& routed_model() {
   return m;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static cipin::segmenter seg;
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
+// The invariants above, for `seg` and `routed` (the same words, the route through every block).
+void check(cipin::segmenter& seg, cipin::segmenter& routed, std::string_view text) {
   std::vector<std::string_view> first = seg.segment(text);
   std::size_t at = 0;
   for (std::string_view token : first) {
     if (token.empty() || token.data() != text.data() + at) std::abort();
     at += token.size();
   }
-  if (at != size) std::abort();
+  if (at != text.size()) std::abort();
   if (seg.segment(text) != first) std::abort();
-  static cipin::segmenter routed(routed_model());
   if (routed.segment(text) != first) std::abort();
   std::vector<std::string_view> words;
   seg.segment_words(text, [&](std::string_view word) { words.push_back(word); });
@@ -59,5 +58,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++next;
   }
   if (next != words.size()) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  static cipin::segmenter seg;
+  static cipin::segmenter routed(routed_model());
+  check(seg, routed, text);
+
+  cipin::user_words user;
+  std::vector<std::string> warnings;
+  cipin::memory_source source(text.substr(0, 512));
+  if (cipin::add_dictionary_file(source, "fuzz", user, warnings).empty()) {
+    cipin::user_words routed_user(routed_model());
+    cipin::memory_source again(text.substr(0, 512));
+    cipin::add_dictionary_file(again, "fuzz", routed_user, warnings);
+    cipin::segmenter with(cipin::model::builtin(), &user);
+    cipin::segmenter routed_with(routed_model(), &routed_user);
+    check(with, routed_with, text);
+  }
   return 0;
 }

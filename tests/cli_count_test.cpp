@@ -282,6 +282,50 @@ TEST(cli_count, MergeTablesJoinNamesInEveryModeAndOnAnyThreads) {
   EXPECT_EQ(tokens.status, 2);
 }
 
+// A user dictionary changes the tokens and the counts alike, the same on any number of threads;
+// an entry that can never be cut out is reported and kept; a bad dictionary stops the run before
+// anything is counted.
+TEST(cli_count, UserDictionariesChangeTokensAndCountsOnAnyThreads) {
+  temp_dir dir;
+  write_file(dir.file("names.txt"), "诸葛孔明 nr\n李小福 0\nNew York 10 ns\n");
+  write_file(dir.file("a.txt"), "诸葛孔明和李小福说话。\n");
+  process_result tokens =
+      run_process({kCli, "--tokens", "--dict", "names.txt", "a.txt"}, "", dir.path());
+  EXPECT_EQ(tokens.status, 0);
+  EXPECT_EQ(tokens.out,
+            "\"诸葛孔明\"\n\"和\"\n\"李\"\n\"小\"\n\"福\"\n\"说话\"\n\"。\"\n\"\\n\"\n");
+  EXPECT_EQ(tokens.err,
+            "cipin-cli: names.txt:3: New York can never be cut out: it holds a character that is "
+            "never part of a word\n");
+
+  std::string text;
+  for (int i = 0; i < 70'000; ++i) text += "诸葛孔明和李小福说话，台中正确应该不会被切开。\n";
+  write_file(dir.file("long.txt"), text);
+  write_file(dir.file("terms.txt"), "台中\n");
+  const auto counted = [&](const char* threads) {
+    return run_process({kCli, threads, "--dict", "names.txt", "--dict=terms.txt", "--format", "tsv",
+                        "--top", "0", "long.txt"},
+                       "", dir.path());
+  };
+  const process_result one = counted("-j1");
+  EXPECT_EQ(one.status, 0);
+  EXPECT_EQ(one.out, counted("-j2").out);
+  EXPECT_EQ(one.out.rfind("诸葛孔明\t70000\n", 0), 0u) << one.out.substr(0, 200);
+  EXPECT_NE(one.out.find("\n台中\t70000\n"), std::string::npos);
+  EXPECT_EQ(one.out.find("李小福"), std::string::npos);
+
+  write_file(dir.file("bad.txt"), "北京 3\n上海 99999999999999999999\n");
+  process_result bad = run_process({kCli, "--dict", "bad.txt", "a.txt"}, "", dir.path());
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_EQ(bad.err,
+            "cipin-cli: bad.txt:2: the frequency 99999999999999999999 is past what a 64-bit count "
+            "holds\n");
+  process_result missing = run_process({kCli, "--dict", "none.txt", "a.txt"}, "", dir.path());
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "cipin-cli: none.txt: No such file or directory\n");
+}
+
 // Help and version fail, as every other write does, when standard output refuses them.
 TEST(cli_count, HelpAndVersionCheckTheirOutput) {
   for (const char* option : {"--help", "--version"}) {
