@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench_support.h"
 #include "cli/user_dictionary.h"
@@ -68,37 +69,65 @@ BENCHMARK(icu_word_breaks_vs_segmenter)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 
-// A user dictionary of 100,000 entries, made from the benchmark text: words of 2 to 5 Han
-// characters taken from it in turn, a third with no frequency (suggested), the others with one
-// and some with a tag, as people's dictionaries of names and terms are.
+// Two user dictionaries of 100,000 entries, a third with no frequency (suggested), the others
+// with one and some with a tag, as people's dictionaries of names and terms are:
+//  - from the text: words of 2 to 5 Han characters cut from the benchmark text in turn, so that
+//    a user word starts at nearly every character (the walk's worst case);
+//  - terms: two words of the benchmark text's own tokens joined (云计算 + 平台), as a field's
+//    term list, which the text holds now and then.
+std::string with_frequencies(const std::vector<std::string>& words) {
+  std::string out;
+  for (std::size_t made = 0; made < words.size(); ++made) {
+    out += words[made];
+    if (made % 3 == 1) out += " " + std::to_string(1 + made % 5000);
+    if (made % 3 == 2) out += " " + std::to_string(1 + made % 50) + " nz";
+    out += '\n';
+  }
+  return out;
+}
+
+const std::string& hundred_thousand_terms() {
+  static const std::string dictionary = [] {
+    std::vector<std::string> tokens;
+    segmenter seg;
+    seg.segment_words(bench_text(), [&](std::string_view word) {
+      const auto lead = static_cast<unsigned char>(word[0]);
+      if (lead >= 0xE4 && lead <= 0xE9 && tokens.size() < 400'000) tokens.emplace_back(word);
+    });
+    std::vector<std::string> terms;
+    for (std::size_t i = 0; terms.size() < 100'000; ++i) {
+      terms.push_back(tokens[(i * 7919) % tokens.size()] +
+                      tokens[(i * 104729 + 1) % tokens.size()]);
+    }
+    return with_frequencies(terms);
+  }();
+  return dictionary;
+}
+
 const std::string& hundred_thousand_entries() {
   static const std::string dictionary = [] {
     const std::string& text = bench_text();
-    std::string out;
-    std::size_t made = 0;
+    std::vector<std::string> words;
     std::size_t run = 0;  // Han characters just before `at`
-    for (std::size_t at = 0; made < 100'000;) {
+    for (std::size_t at = 0; words.size() < 100'000;) {
       if (at + 3 > text.size()) at = 0;
       const auto lead = static_cast<unsigned char>(text[at]);
       const bool han = lead >= 0xE4 && lead <= 0xE9;
       run = han ? run + 1 : 0;
       at += han ? 3 : 1;
-      const std::size_t length = 2 + made % 4;
-      if (run < length || made * 7 % 3 == 1 && at % 5 != 0) continue;
-      out.append(text, at - 3 * length, 3 * length);
-      if (made % 3 == 1) out += " " + std::to_string(1 + made % 5000);
-      if (made % 3 == 2) out += " " + std::to_string(1 + made % 50) + " nz";
-      out += '\n';
-      ++made;
+      const std::size_t length = 2 + words.size() % 4;
+      if (run < length) continue;
+      words.push_back(text.substr(at - 3 * length, 3 * length));
       run = 0;
     }
-    return out;
+    return with_frequencies(words);
   }();
   return dictionary;
 }
 
 void load_user_dictionary_100k(benchmark::State& state) {
-  const std::string& dictionary = hundred_thousand_entries();
+  const std::string& dictionary =
+      state.range(0) == 0 ? hundred_thousand_entries() : hundred_thousand_terms();
   for (auto _ : state) {
     user_words user;
     std::vector<std::string> warnings;
@@ -109,15 +138,16 @@ void load_user_dictionary_100k(benchmark::State& state) {
     benchmark::DoNotOptimize(user.total());
   }
 }
-BENCHMARK(load_user_dictionary_100k)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(load_user_dictionary_100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The benchmark text cut with that dictionary beside the model and without, in turn; the time
-// is with it, "vs_without" its speed over the speed without.
+// The benchmark text cut with one of those dictionaries (0: from the text, 1: terms) beside the
+// model and without, in turn; the time is with it, "vs_without" its speed over the speed
+// without.
 void segment_with_user_dictionary(benchmark::State& state) {
   const std::string& text = bench_text();
   user_words user;
   std::vector<std::string> warnings;
-  memory_source source(hundred_thousand_entries());
+  memory_source source(state.range(0) == 0 ? hundred_thousand_entries() : hundred_thousand_terms());
   if (!add_dictionary_file(source, "bench", user, warnings).empty()) {
     return state.SkipWithError("the dictionary is wrong");
   }
@@ -141,6 +171,8 @@ void segment_with_user_dictionary(benchmark::State& state) {
   state.counters["vs_without"] = without_time / with_time;
 }
 BENCHMARK(segment_with_user_dictionary)
+    ->Arg(0)
+    ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);

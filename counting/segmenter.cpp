@@ -153,7 +153,7 @@ void segmenter::route(std::size_t n, std::size_t ring_mask, std::size_t longest,
   for (std::size_t i = n; i-- > 0;) {
     std::size_t step;
     double best;
-    if (kUser && user_->child(user_words::kRoot, codes_[i]) != user_words::kNoNode) {
+    if (kUser && user_->may_start_here(codes_[i], codes_[i + 1])) {
       best = best_from(i, n, ring_mask, longest, step);
     } else {
       // Nearly every walk ends within two characters, at a point the branch predictor cannot

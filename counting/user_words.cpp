@@ -76,7 +76,7 @@ std::optional<std::uint64_t> user_words::model_frequency(std::string_view word) 
 
 std::optional<std::uint64_t> user_words::frequency(std::string_view word) const {
   const node_id n = find(word);
-  if (n != kNoNode && nodes_[n].entry) return nodes_[n].frequency;
+  if (n != kNoNode && (n & kEntryBit)) return nodes_[n & ~kEntryBit].frequency;
   if (const std::optional<std::uint64_t> f = model_frequency(word)) return f;
   if (n != kNoNode) return 0;  // a prefix of a user word
   return std::nullopt;
@@ -181,11 +181,23 @@ user_words::node_id user_words::child_or_add(node_id n, std::int32_t c) {
     first_[static_cast<std::size_t>(c)] = made;
     return made;
   }
-  std::size_t i = slot_of(key(n, c));
+  const std::uint64_t k = key(n & ~kEntryBit, c);
+  std::size_t i = slot_of(k);
   while (slots_[i].key != kEmpty) i = (i + 1) & mask_;
-  slots_[i] = {key(n, c), made};
+  slots_[i] = {k, made};
   ++edges_;
   return made;
+}
+
+void user_words::mark_entry(node_id n, std::int32_t c) {
+  if (n == kRoot && c >= 0 && c < 0x10000) {
+    first_[static_cast<std::size_t>(c)] |= kEntryBit;
+    return;
+  }
+  const std::uint64_t k = key(n & ~kEntryBit, c);
+  std::size_t i = slot_of(k);
+  while (slots_[i].key != k) i = (i + 1) & mask_;
+  slots_[i].child |= kEntryBit;
 }
 
 std::uint64_t user_words::add(std::string_view word, std::optional<std::uint64_t> frequency,
@@ -195,17 +207,30 @@ std::uint64_t user_words::add(std::string_view word, std::optional<std::uint64_t
   node_id n = kRoot;
   std::uint32_t length = 0;
   bool alnum = true;
+  UChar32 first = -1;
+  node_id parent = kRoot;
+  UChar32 last = -1;
   for (std::int32_t i = 0, len = static_cast<std::int32_t>(word.size()); i < len;) {
     UChar32 c;
     U8_NEXT(word.data(), i, len, c);
+    parent = n;
+    last = c;
     alnum = alnum && ascii_alnum(c);
-    ++length;
+    if (++length == 1) first = c;
+    if (length == 2) {
+      const std::size_t bit = pair_bit(first, c);
+      pairs_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
     n = child_or_add(n, c);
   }
-  if (!nodes_[n].entry) ++entries_;
-  nodes_[n].entry = true;
-  nodes_[n].frequency = f;
-  nodes_[n].log_frequency = f > 0 ? std::log(static_cast<double>(f)) : kNoWord;
+  if (!(n & kEntryBit)) {
+    ++entries_;
+    mark_entry(parent, last);
+  }
+  node& entry = nodes_[n & ~kEntryBit];
+  entry.entry = true;
+  entry.frequency = f;
+  entry.log_frequency = f > 0 ? std::log(static_cast<double>(f)) : kNoWord;
   total_ += f;
   log_total_ = std::log(static_cast<double>(total_));
   max_length_ = std::max(max_length_, length);

@@ -36,6 +36,7 @@ class user_words {
   using node_id = std::uint32_t;
   static constexpr node_id kRoot = 0;
   static constexpr node_id kNoNode = 0xFFFFFFFF;
+  static constexpr node_id kEntryBit = 0x80000000;
 
   // The model must outlive the user words.
   explicit user_words(const model& m = model::builtin());
@@ -61,20 +62,35 @@ class user_words {
   bool empty() const { return entries_ == 0; }
   std::uint64_t total() const { return total_; }
 
-  // For the segmenter's walk. A node of the user trie spells a user word or a prefix of one.
+  // For the segmenter's walk. A node of the user trie spells a user word or a prefix of one;
+  // whether it was added as a word is a bit of its id, so a walk reads no node record until it
+  // meets one that was.
   node_id child(node_id node, std::int32_t code_point) const {
     if (node == kRoot && code_point >= 0 && code_point < 0x10000) return first_[code_point];
-    const std::uint64_t k = key(node, code_point);
+    const std::uint64_t k = key(node & ~kEntryBit, code_point);
     for (std::size_t i = slot_of(k);; i = (i + 1) & mask_) {
       const child_slot& s = slots_[i];
       if (s.key == k) return s.child;
       if (s.key == kEmpty) return kNoNode;
     }
   }
+  // may_start_here: whether a word added may begin with `first` and `second` (the next code
+  // point, -1 at a block's end): false only where none does, so the walk of the model alone
+  // decides there. One table look-up, in 128 KiB that stay in the core's cache.
+  bool may_start_here(std::int32_t first, std::int32_t second) const {
+    const node_id n = child(kRoot, first);
+    if (n == kNoNode) return false;
+    if (n & kEntryBit) return true;
+    const std::size_t bit = pair_bit(first, second);
+    return (pairs_[bit / 64] >> (bit % 64)) & 1;
+  }
+
   // has_entry: whether the path to `node` was added as a word (its frequency then decides, the
   // model's does not); entry_weight: ln(f) - ln(T), -infinity for frequency 0.
-  bool has_entry(node_id node) const { return nodes_[node].entry; }
-  double entry_weight(node_id node) const { return nodes_[node].log_frequency - log_total_; }
+  bool has_entry(node_id node) const { return (node & kEntryBit) != 0; }
+  double entry_weight(node_id node) const {
+    return nodes_[node & ~kEntryBit].log_frequency - log_total_;
+  }
   // model_log_frequencies: ln(f) of the model's words by weight index (model::weight_index),
   // -infinity at 0; a model word weighs that less log_total().
   std::span<const double> model_log_frequencies() const { return model_log_frequencies_; }
@@ -108,8 +124,17 @@ class user_words {
   std::size_t slot_of(std::uint64_t k) const {
     return static_cast<std::size_t>((k * 0x9E3779B97F4A7C15u) >> shift_);
   }
+  // pair_bit: the bit of pairs_ for a word's first two code points.
+  static std::size_t pair_bit(std::int32_t first, std::int32_t second) {
+    const std::uint64_t k = (std::uint64_t{static_cast<std::uint32_t>(first)} << 21) ^
+                            static_cast<std::uint32_t>(second);
+    return static_cast<std::size_t>((k * 0x9E3779B97F4A7C15u) >> (64 - kPairBits));
+  }
+  static constexpr int kPairBits = 20;
   // child_or_add: the child of `n` by `c`, made when there is none.
   node_id child_or_add(node_id n, std::int32_t c);
+  // mark_entry: sets the entry bit in the id of `n`'s child by `c`, wherever it is stored.
+  void mark_entry(node_id n, std::int32_t c);
   // find: the user node of `word`, or kNoNode.
   node_id find(std::string_view word) const;
   // model_frequency: the dictionary's frequency of `word` (0 for a prefix), nullopt when absent.
@@ -129,6 +154,9 @@ class user_words {
   // The root's children in the BMP by code point, the step every walk takes first: 256 KiB that
   // stay in the core's cache.
   std::vector<node_id> first_ = std::vector<node_id>(0x10000, kNoNode);
+  // A bit for the first two code points of every word added of two characters or more.
+  std::vector<std::uint64_t> pairs_ =
+      std::vector<std::uint64_t>((std::size_t{1} << kPairBits) / 64);
   std::unordered_map<std::string, std::string> tags_;
   std::unordered_set<std::string> force_split_;
   std::size_t entries_ = 0;
