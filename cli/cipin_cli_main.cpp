@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -104,9 +105,13 @@ int main(int argc, char** argv) {
     }
     return line.status;
   }
-  cipin::user_words user;
-  if (const int status = read_dictionaries(line.options.dictionary_files, user)) return status;
-  const cipin::user_words* words = user.empty() ? nullptr : &user;
+  // Made only when asked for: it costs a table of the model's weights and some memory.
+  std::optional<cipin::user_words> user;
+  if (!line.options.dictionary_files.empty()) {
+    user.emplace();
+    if (const int status = read_dictionaries(line.options.dictionary_files, *user)) return status;
+  }
+  const cipin::user_words* words = user && !user->empty() ? &*user : nullptr;
   if (line.options.mode == cipin::cli_mode::tokens) {
     return cipin::run_tokens(line.options, words, stdout, stderr);
   }

@@ -76,24 +76,33 @@ std::vector<std::string_view> segmenter::segment(std::string_view text) {
 
 void segmenter::segment(std::string_view text, token_sink sink) {
   words_only_ = false;
-  run(text, sink);
+  if (user_) {
+    run<true>(text, sink);
+  } else {
+    run<false>(text, sink);
+  }
 }
 
 void segmenter::segment_words(std::string_view text, token_sink sink) {
   words_only_ = true;
-  run(text, sink);
+  if (user_) {
+    run<true>(text, sink);
+  } else {
+    run<false>(text, sink);
+  }
 }
 
 // The tokens given to `sink` at each place below are one code point exactly where the code says
 // so (a character outside blocks, a one-character step); elsewhere segment_words asks the rule.
+template <bool kUser>
 void segmenter::run(std::string_view text, token_sink sink) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   const std::size_t size = text.size();
   std::size_t block_start = 0;
   symbols_.clear();
-  codes_.clear();
+  if (kUser) codes_.clear();
   const bool alnum_blocks_are_tokens =
-      !model_->ascii_alnum_words() && !(user_ && user_->ascii_alnum_words());
+      !model_->ascii_alnum_words() && !(kUser && user_->ascii_alnum_words());
   for (std::size_t pos = 0; pos < size;) {
     // A block of ASCII letters and digits alone holds no dictionary word, so every step of its
     // route is one character, and those steps make one letter-and-digit run: the block is one
@@ -116,12 +125,12 @@ void segmenter::run(std::string_view text, token_sink sink) {
     if (is_block(c)) {
       if (symbols_.empty()) block_start = pos;
       symbols_.push_back(model_->symbol(c));
-      if (user_) codes_.push_back(c);
+      if (kUser) codes_.push_back(c);
     } else {
       if (!symbols_.empty()) {
         cut_block(text.substr(block_start, pos - block_start), sink);
         symbols_.clear();
-        codes_.clear();
+        if (kUser) codes_.clear();
       }
       // One code point, or an ill-formed sequence that counts as one.
       if (!words_only_) sink(text.substr(pos, static_cast<std::size_t>(length)));
@@ -131,7 +140,7 @@ void segmenter::run(std::string_view text, token_sink sink) {
   if (!symbols_.empty()) {
     cut_block(text.substr(block_start), sink);
     symbols_.clear();
-    codes_.clear();
+    if (kUser) codes_.clear();
   }
 }
 
@@ -150,6 +159,11 @@ void segmenter::route(std::size_t n, std::size_t ring_mask, std::size_t longest,
   constexpr double kNoRoute = -std::numeric_limits<double>::infinity();
   const model& m = *model_;
   const model::node_id dead = m.dead();
+  // Local copies: a store of a step (a byte) could alias any member, and would make the
+  // compiler read them all again.
+  const std::uint16_t* const symbols = symbols_.data();
+  double* const ring = best_.data();
+  std::uint8_t* const steps = steps_.data();
   for (std::size_t i = n; i-- > 0;) {
     std::size_t step;
     double best;
@@ -159,21 +173,21 @@ void segmenter::route(std::size_t n, std::size_t ring_mask, std::size_t longest,
       // Nearly every walk ends within two characters, at a point the branch predictor cannot
       // guess, so the first two steps are taken without branches. A step that is no word weighs
       // -infinity, whatever stale ring slot it is added to (past the block's end, for one).
-      const model::node_id first = m.step(model::kRoot, symbols_[i]);
-      const model::node_id second = m.step(first, symbols_[i + 1]);
-      best = weight(first) + best_[(i + 1) & ring_mask];
-      const double two = weight(second) + best_[(i + 2) & ring_mask];
+      const model::node_id first = m.step(model::kRoot, symbols[i]);
+      const model::node_id second = m.step(first, symbols[i + 1]);
+      best = weight(first) + ring[(i + 1) & ring_mask];
+      const double two = weight(second) + ring[(i + 2) & ring_mask];
       // The later, longer word wins an exact tie.
       step = 1 + std::size_t{two >= best};
       best = std::max(best, two);
       if (second != dead) {
         model::node_id node = second;
-        const std::size_t limit = std::min(n, i + m.max_word_length());
+        const std::size_t limit = std::min(n, i + longest);
         for (std::size_t j = i + 2; j < limit; ++j) {
-          node = m.child(node, symbols_[j]);
+          node = m.child(node, symbols[j]);
           if (node == model::kNoNode) break;
           if (m.is_word(node)) {
-            double candidate = weight(node) + best_[(j + 1) & ring_mask];
+            double candidate = weight(node) + ring[(j + 1) & ring_mask];
             if (candidate >= best) {
               best = candidate;
               step = j + 1 - i;
@@ -182,12 +196,12 @@ void segmenter::route(std::size_t n, std::size_t ring_mask, std::size_t longest,
         }
       }
     }
-    const double unknown = unknown_weight + best_[(i + 1) & ring_mask];
+    const double unknown = unknown_weight + ring[(i + 1) & ring_mask];
     const bool no_word = best == kNoRoute;
     step = no_word ? 1 : step;
     best = pick(no_word, unknown, best);
-    best_[i & ring_mask] = best;
-    steps_[i] = static_cast<std::uint8_t>(step);
+    ring[i & ring_mask] = best;
+    steps[i] = static_cast<std::uint8_t>(step);
   }
 }
 
@@ -281,16 +295,19 @@ void segmenter::cut_block(std::string_view block, token_sink sink) {
   if (buffered != kNone) cut_buffer(block.substr(buffered_at), buffered, n, sink);
 }
 
+int segmenter::spells_user_word(std::size_t begin, std::size_t end) const {
+  user_words::node_id user_node = user_words::kRoot;
+  for (std::size_t k = begin; k < end && user_node != user_words::kNoNode; ++k) {
+    user_node = user_->child(user_node, codes_[k]);
+  }
+  if (user_node == user_words::kNoNode || !user_->has_entry(user_node)) return -1;
+  return user_->entry_weight(user_node) != -std::numeric_limits<double>::infinity();
+}
+
 bool segmenter::spells_word(std::size_t begin, std::size_t end) const {
-  if (user_) {
+  if (user_) [[unlikely]] {
     // A word the user added is a word by its own frequency, whatever the model says.
-    user_words::node_id user_node = user_words::kRoot;
-    for (std::size_t k = begin; k < end && user_node != user_words::kNoNode; ++k) {
-      user_node = user_->child(user_node, codes_[k]);
-    }
-    if (user_node != user_words::kNoNode && user_->has_entry(user_node)) {
-      return user_->entry_weight(user_node) != -std::numeric_limits<double>::infinity();
-    }
+    if (const int user = spells_user_word(begin, end); user >= 0) return user == 1;
   }
   model::node_id node = model::kRoot;
   for (std::size_t k = begin; k < end; ++k) {

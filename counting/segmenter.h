@@ -58,11 +58,15 @@ class segmenter {
   void segment_words(std::string_view text, token_sink sink);
 
  private:
+  template <bool kUser>
   void run(std::string_view text, token_sink sink);
   void cut_block(std::string_view block, token_sink sink);
   void cut_buffer(std::string_view steps, std::size_t begin, std::size_t end, token_sink sink);
   void cut_between_han(std::string_view text, token_sink sink) const;
   bool spells_word(std::size_t begin, std::size_t end) const;
+  // spells_user_word: 1 or 0 when characters begin..end were added as a user word (with a
+  // frequency above 0 or not), -1 when they were not.
+  int spells_user_word(std::size_t begin, std::size_t end) const;
   // route: the best route from each character of the block to its end (best_, steps_), each
   // model word weighing weight(node) and a character that is no word `unknown_weight`; with
   // kUser, starts where a user word may begin take best_from.
