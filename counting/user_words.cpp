@@ -3,6 +3,7 @@
 #include <unicode/utf8.h>
 
 #include <cmath>
+#include <new>
 #include <stdexcept>
 
 #include "counting/model_format.h"
@@ -36,7 +37,12 @@ std::vector<UChar32> code_points(std::string_view text) {
 
 }  // namespace
 
-user_words::user_words(const model& m) : model_(&m) {
+user_words::user_words(const model& m)
+    : model_(&m),
+      first_(static_cast<node_id*>(std::calloc(0x10000, sizeof(node_id)))),
+      pairs_(static_cast<std::uint64_t*>(
+          std::calloc((std::size_t{1} << kPairBits) / 64, sizeof(std::uint64_t)))) {
+  if (!first_ || !pairs_) throw std::bad_alloc();
   model_total_ = static_cast<std::uint64_t>(std::llround(std::exp(m.log_total())));
   const std::span<const double> weights = m.weight_table();
   model_log_frequencies_.resize(weights.size(), kNoWord);
@@ -178,7 +184,7 @@ user_words::node_id user_words::child_or_add(node_id n, std::int32_t c) {
   const auto made = static_cast<node_id>(nodes_.size());
   nodes_.emplace_back();
   if (n == kRoot && c >= 0 && c < 0x10000) {
-    first_[static_cast<std::size_t>(c)] = made;
+    first_.get()[static_cast<std::size_t>(c)] = made;
     return made;
   }
   const std::uint64_t k = key(n & ~kEntryBit, c);
@@ -191,7 +197,7 @@ user_words::node_id user_words::child_or_add(node_id n, std::int32_t c) {
 
 void user_words::mark_entry(node_id n, std::int32_t c) {
   if (n == kRoot && c >= 0 && c < 0x10000) {
-    first_[static_cast<std::size_t>(c)] |= kEntryBit;
+    first_.get()[static_cast<std::size_t>(c)] |= kEntryBit;
     return;
   }
   const std::uint64_t k = key(n & ~kEntryBit, c);
@@ -219,7 +225,7 @@ std::uint64_t user_words::add(std::string_view word, std::optional<std::uint64_t
     if (++length == 1) first = c;
     if (length == 2) {
       const std::size_t bit = pair_bit(first, c);
-      pairs_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+      pairs_.get()[bit / 64] |= std::uint64_t{1} << (bit % 64);
     }
     n = child_or_add(n, c);
   }

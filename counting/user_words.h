@@ -18,7 +18,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,7 +40,7 @@ class user_words {
   static constexpr node_id kNoNode = 0xFFFFFFFF;
   static constexpr node_id kEntryBit = 0x80000000;
 
-  // The model must outlive the user words.
+  // The model must outlive the user words. Throws std::bad_alloc.
   explicit user_words(const model& m = model::builtin());
 
   // add: adds `word` (well-formed UTF-8, not empty) with `frequency`, or with
@@ -66,7 +68,10 @@ class user_words {
   // whether it was added as a word is a bit of its id, so a walk reads no node record until it
   // meets one that was.
   node_id child(node_id node, std::int32_t code_point) const {
-    if (node == kRoot && code_point >= 0 && code_point < 0x10000) return first_[code_point];
+    if (node == kRoot && code_point >= 0 && code_point < 0x10000) {
+      const node_id first = first_.get()[code_point];
+      return first == 0 ? kNoNode : first;
+    }
     const std::uint64_t k = key(node & ~kEntryBit, code_point);
     for (std::size_t i = slot_of(k);; i = (i + 1) & mask_) {
       const child_slot& s = slots_[i];
@@ -82,7 +87,7 @@ class user_words {
     if (n == kNoNode) return false;
     if (n & kEntryBit) return true;
     const std::size_t bit = pair_bit(first, second);
-    return (pairs_[bit / 64] >> (bit % 64)) & 1;
+    return (pairs_.get()[bit / 64] >> (bit % 64)) & 1;
   }
 
   // has_entry: whether the path to `node` was added as a word (its frequency then decides, the
@@ -153,10 +158,13 @@ class user_words {
   std::size_t edges_ = 0;
   // The root's children in the BMP by code point, the step every walk takes first: 256 KiB that
   // stay in the core's cache.
-  std::vector<node_id> first_ = std::vector<node_id>(0x10000, kNoNode);
-  // A bit for the first two code points of every word added of two characters or more.
-  std::vector<std::uint64_t> pairs_ =
-      std::vector<std::uint64_t>((std::size_t{1} << kPairBits) / 64);
+  // Both zeroed by calloc: their pages cost nothing until a word touches them. 0 is no child
+  // (no node but the root has id 0).
+  struct free_deleter {
+    void operator()(void* p) const { std::free(p); }
+  };
+  std::unique_ptr<node_id, free_deleter> first_;
+  std::unique_ptr<std::uint64_t, free_deleter> pairs_;
   std::unordered_map<std::string, std::string> tags_;
   std::unordered_set<std::string> force_split_;
   std::size_t entries_ = 0;

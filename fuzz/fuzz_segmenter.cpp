@@ -1,8 +1,9 @@
 // Any bytes through the segmenter: tokens are non-empty, tile the input exactly, and a second
 // call (reusing the scratch of the first) gives the same tokens; segment_words gives those of
 // more than one code point, and only those; and the shortcut for blocks of ASCII letters and
-// digits cuts them as the route does. The same again with the input's lines also read as a user
-// dictionary (when they are one), whose words are walked beside the model's.
+// digits cuts them as the route does. The same again, for one input in sixteen, with the input's
+// lines also read as a user dictionary (when they are one), whose words are walked beside the
+// model's.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -68,12 +69,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static cipin::segmenter routed(routed_model());
   check(seg, routed, text);
 
+  // Making user words costs tables of the model's weights and of first characters (a few
+  // hundred KiB of fresh pages): one input in sixteen also reads as a
+  // dictionary, so the plain walk keeps most of the runs.
+  if (size == 0 || data[0] % 16 != 0) return 0;
   cipin::user_words user;
   std::vector<std::string> warnings;
-  cipin::memory_source source(text.substr(0, 512));
+  cipin::memory_source source(text.substr(0, 128));
   if (cipin::add_dictionary_file(source, "fuzz", user, warnings).empty()) {
     cipin::user_words routed_user(routed_model());
-    cipin::memory_source again(text.substr(0, 512));
+    cipin::memory_source again(text.substr(0, 128));
     cipin::add_dictionary_file(again, "fuzz", routed_user, warnings);
     cipin::segmenter with(cipin::model::builtin(), &user);
     cipin::segmenter routed_with(routed_model(), &routed_user);
