@@ -1,11 +1,12 @@
 #include "cli/merge_table.h"
 
+#include "cli/text_lines.h"
+
 #include <limits>
 
 namespace cipin {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80";
 
 // The next word of `line` from `at` on, moving `at` past it; empty at the line's end.
@@ -48,29 +49,12 @@ std::string merge_table::add_line(std::string_view line, const std::string& plac
 }
 
 std::string merge_table::add_file(byte_source& source, const std::string& name) {
-  text_input input(source, "UTF-8", std::size_t{64} << 10);
-  std::string piece;
-  std::string line;  // the part of a line that a piece ended in
-  std::size_t number = 1;
-  bool at_start = true;
-  text_input::status status;
-  while ((status = input.next(piece)) == text_input::status::piece) {
-    std::string_view rest = piece;
-    if (at_start && rest.starts_with(kByteOrderMark)) rest.remove_prefix(kByteOrderMark.size());
-    at_start = false;
-    for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos;) {
-      line.append(rest.substr(0, end));
-      if (std::string fault = add_line(line, name + ":" + std::to_string(number)); !fault.empty()) {
-        return fault;
-      }
-      line.clear();
-      ++number;
-      rest.remove_prefix(end + 1);
-    }
-    line.append(rest);
-  }
-  if (status == text_input::status::fault) return name + ": " + input.fault();
-  return add_line(line, name + ":" + std::to_string(number));
+  return for_each_line(
+      source,
+      [&](std::string_view line, std::size_t number) {
+        return add_line(line, name + ":" + std::to_string(number));
+      },
+      name + ": ");
 }
 
 std::optional<std::string_view> merge_table::canonical(std::string_view word) const {
