@@ -1,7 +1,9 @@
 // cipin-cli: the counting of the cipin window, for files and pipes. Wiring only: read the command
-// line, read the stop words, count or cut the files, exit with the status.
+// line, the dictionaries, stop words and merge tables, count or cut the files, exit with the
+// status.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <new>
 #include <optional>
 #include <string>
@@ -23,65 +25,21 @@ void write_to(std::FILE* stream, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
 
-// The stop words of every file named, or the exit status when one cannot be read (reported).
-int read_stop_words(const std::vector<std::string>& files, cipin::word_set& words) {
+// Reads each of `files` with `add`, which returns "" or a report naming the file; the exit
+// status when one cannot be opened (2), is wrong (2) or does not fit in memory (1), reported as
+// "cipin-cli: REPORT" or "cipin-cli: out of memory while reading WHAT NAME".
+int read_each(const std::vector<std::string>& files, std::string_view what,
+              const std::function<std::string(cipin::file_source&, const std::string&)>& add) {
   for (const std::string& path : files) {
+    const std::string name = cipin::display_name(path);
     std::string fault;
     try {
       cipin::file_source file(path);
-      fault = file.error().empty() ? cipin::add_stop_words(file, words) : file.error();
+      fault = file.error().empty() ? add(file, name) : name + ": " + file.error();
     } catch (const std::bad_alloc&) {
-      write_to(stderr, "cipin-cli: out of memory while reading the stop words of " +
-                           cipin::display_name(path) + "\n");
+      write_to(stderr, "cipin-cli: out of memory while reading " + std::string(what) + name + "\n");
       return 1;
     }
-    if (!fault.empty()) {
-      write_to(stderr, "cipin-cli: " + cipin::display_name(path) + ": " + fault + "\n");
-      return 2;
-    }
-  }
-  return 0;
-}
-
-// The groups of every merge file named, or the exit status when one cannot be read or holds a
-// word twice (reported).
-int read_merge_tables(const std::vector<std::string>& files, cipin::merge_table& table) {
-  for (const std::string& path : files) {
-    std::string fault;
-    try {
-      cipin::file_source file(path);
-      fault = file.error().empty() ? table.add_file(file, cipin::display_name(path))
-                                   : cipin::display_name(path) + ": " + file.error();
-    } catch (const std::bad_alloc&) {
-      write_to(stderr, "cipin-cli: out of memory while reading the merge table " +
-                           cipin::display_name(path) + "\n");
-      return 1;
-    }
-    if (!fault.empty()) {
-      write_to(stderr, "cipin-cli: " + fault + "\n");
-      return 2;
-    }
-  }
-  return 0;
-}
-
-// The words of every dictionary file named, in order, or the exit status when one cannot be read
-// or is wrong (reported); entries that can never be cut out are reported and kept.
-int read_dictionaries(const std::vector<std::string>& files, cipin::user_words& words) {
-  for (const std::string& path : files) {
-    std::string fault;
-    std::vector<std::string> warnings;
-    try {
-      cipin::file_source file(path);
-      fault = file.error().empty()
-                  ? cipin::add_dictionary_file(file, cipin::display_name(path), words, warnings)
-                  : cipin::display_name(path) + ": " + file.error();
-    } catch (const std::bad_alloc&) {
-      write_to(stderr, "cipin-cli: out of memory while reading the dictionary " +
-                           cipin::display_name(path) + "\n");
-      return 1;
-    }
-    for (const std::string& warning : warnings) write_to(stderr, "cipin-cli: " + warning + "\n");
     if (!fault.empty()) {
       write_to(stderr, "cipin-cli: " + fault + "\n");
       return 2;
@@ -109,15 +67,36 @@ int main(int argc, char** argv) {
   std::optional<cipin::user_words> user;
   if (!line.options.dictionary_files.empty()) {
     user.emplace();
-    if (const int status = read_dictionaries(line.options.dictionary_files, *user)) return status;
+    // Entries that can never be cut out are reported and kept.
+    const int status = read_each(line.options.dictionary_files, "the dictionary ",
+                                 [&](cipin::file_source& file, const std::string& name) {
+                                   std::vector<std::string> warnings;
+                                   std::string fault =
+                                       cipin::add_dictionary_file(file, name, *user, warnings);
+                                   for (const std::string& w : warnings)
+                                     write_to(stderr, "cipin-cli: " + w + "\n");
+                                   return fault;
+                                 });
+    if (status) return status;
   }
   const cipin::user_words* words = user && !user->empty() ? &*user : nullptr;
   if (line.options.mode == cipin::cli_mode::tokens) {
     return cipin::run_tokens(line.options, words, stdout, stderr);
   }
   cipin::word_set stop_words;
-  if (const int status = read_stop_words(line.options.stop_word_files, stop_words)) return status;
+  if (const int status = read_each(line.options.stop_word_files, "the stop words of ",
+                                   [&](cipin::file_source& file, const std::string& name) {
+                                     const std::string fault = add_stop_words(file, stop_words);
+                                     return fault.empty() ? fault : name + ": " + fault;
+                                   })) {
+    return status;
+  }
   cipin::merge_table merge;
-  if (const int status = read_merge_tables(line.options.merge_files, merge)) return status;
+  if (const int status = read_each(line.options.merge_files, "the merge table ",
+                                   [&](cipin::file_source& file, const std::string& name) {
+                                     return merge.add_file(file, name);
+                                   })) {
+    return status;
+  }
   return cipin::run_count(line.options, stop_words, merge, words, stdout, stderr);
 }

@@ -85,12 +85,15 @@ std::size_t stream_decoder::decode(std::string_view bytes, bool last, std::strin
   UErrorCode counted = U_ZERO_ERROR;
   const std::size_t held_bytes =
       static_cast<std::size_t>(std::max(ucnv_toUCountPending(conv, &counted), 0));
-  UErrorCode cloned = U_ZERO_ERROR;
-  std::unique_ptr<UConverter, decltype(&ucnv_close)> before(ucnv_clone(conv, &cloned), &ucnv_close);
-  if (U_FAILURE(cloned)) throw std::bad_alloc();
   // Where ICU's fault begins. Its account of the bytes is exact when the converter held none
   // from the chunk before; when it did, the fault is found again from a copy of the state before
-  // this chunk.
+  // this chunk, made only then.
+  std::unique_ptr<UConverter, decltype(&ucnv_close)> before(nullptr, &ucnv_close);
+  if (held_bytes > 0) {
+    UErrorCode cloned = U_ZERO_ERROR;
+    before.reset(ucnv_clone(conv, &cloned));
+    if (U_FAILURE(cloned)) throw std::bad_alloc();
+  }
   const auto icu_fault = [&]() -> std::size_t {
     if (held_bytes > 0) return fault_in(before.get(), bytes, last);
     char invalid[32];

@@ -12,6 +12,7 @@ namespace cipin {
 namespace {
 
 constexpr double kNoWord = -std::numeric_limits<double>::infinity();
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 // The characters the reference cuts a text into blocks by: Han of U+4E00..U+9FD5, ASCII letters
 // and digits, and + # & . _ % -. The pieces a suggested frequency multiplies are its.
@@ -23,16 +24,6 @@ bool reference_block_char(UChar32 c) {
 
 bool ascii_alnum(UChar32 c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-std::vector<UChar32> code_points(std::string_view text) {
-  std::vector<UChar32> out;
-  for (std::int32_t i = 0, n = static_cast<std::int32_t>(text.size()); i < n;) {
-    UChar32 c;
-    U8_NEXT(text.data(), i, n, c);
-    out.push_back(c);
-  }
-  return out;
 }
 
 }  // namespace
@@ -94,72 +85,74 @@ std::string_view user_words::tag(std::string_view word) const {
 }
 
 std::uint64_t user_words::suggested_frequency(std::string_view word) const {
-  const std::vector<UChar32> chars = code_points(word);
+  // The word's characters, and where each begins in it (starts[k]; starts.back() is its size).
+  std::vector<UChar32> chars;
+  std::vector<std::size_t> starts{0};
+  for (std::int32_t i = 0, n = static_cast<std::int32_t>(word.size()); i < n;) {
+    UChar32 c;
+    U8_NEXT(word.data(), i, n, c);
+    chars.push_back(c);
+    starts.push_back(static_cast<std::size_t>(i));
+  }
+  const auto text_of = [&](std::size_t from, std::size_t to) {
+    return word.substr(starts[from], starts[to] - starts[from]);
+  };
   // The pieces of the word cut without the HMM, as the reference cuts them: blocks by its
   // characters, the route of greatest weight through each, one-character steps of ASCII
   // letters and digits gathered; every other character a piece of its own.
-  std::vector<std::string> pieces;
-  const auto utf8_of = [&](std::size_t from, std::size_t to) {
-    std::string s;
-    for (std::size_t k = from; k < to; ++k) {
-      char buffer[4];
-      std::int32_t length = 0;
-      U8_APPEND_UNSAFE(buffer, length, chars[k]);
-      s.append(buffer, static_cast<std::size_t>(length));
-    }
-    return s;
-  };
-  const auto weight_of = [&](std::size_t from, std::size_t to) {
-    const std::optional<std::uint64_t> f = frequency(utf8_of(from, to));
-    const double log_f = f && *f > 0 ? std::log(static_cast<double>(*f)) : 0.0;
-    return log_f - log_total_;
-  };
+  std::vector<std::string_view> pieces;
   for (std::size_t at = 0; at < chars.size();) {
     if (!reference_block_char(chars[at])) {
-      pieces.push_back(utf8_of(at, at + 1));
+      pieces.push_back(text_of(at, at + 1));
       ++at;
       continue;
     }
     std::size_t end = at;
     while (end < chars.size() && reference_block_char(chars[end])) ++end;
     // The route from each character to the block's end: the words that start there (the
-    // character alone when none does), the later one winning a tie.
+    // character alone, weighing a frequency of 1, when none does), the later one winning a tie.
     const std::size_t n = end - at;
     std::vector<double> best(n + 1, 0.0);
     std::vector<std::size_t> step(n, 1);
+    struct word_end {
+      std::size_t last;  // the word's last character
+      std::uint64_t frequency;
+    };
+    std::vector<word_end> ends;
     for (std::size_t i = n; i-- > 0;) {
-      std::vector<std::size_t> ends;
+      ends.clear();
       for (std::size_t j = i; j < n; ++j) {
-        const std::optional<std::uint64_t> f = frequency(utf8_of(at + i, at + j + 1));
+        const std::optional<std::uint64_t> f = frequency(text_of(at + i, at + j + 1));
         if (!f) break;
-        if (*f > 0) ends.push_back(j);
+        if (*f > 0) ends.push_back({j, *f});
       }
-      if (ends.empty()) ends.push_back(i);
+      if (ends.empty()) ends.push_back({i, 1});
       best[i] = kNoWord;
-      for (std::size_t j : ends) {
-        const double candidate = weight_of(at + i, at + j + 1) + best[j + 1];
+      for (const word_end& e : ends) {
+        const double candidate =
+            std::log(static_cast<double>(e.frequency)) - log_total_ + best[e.last + 1];
         if (candidate >= best[i]) {
           best[i] = candidate;
-          step[i] = j + 1 - i;
+          step[i] = e.last + 1 - i;
         }
       }
     }
-    std::string gathered;  // one-character steps of ASCII letters and digits
+    std::size_t gathered = kNone;  // first of the one-character steps of ASCII letters and digits
     for (std::size_t i = 0; i < n; i += step[i]) {
       if (step[i] == 1 && ascii_alnum(chars[at + i])) {
-        gathered += utf8_of(at + i, at + i + 1);
+        if (gathered == kNone) gathered = at + i;
         continue;
       }
-      if (!gathered.empty()) pieces.push_back(std::move(gathered));
-      gathered.clear();
-      pieces.push_back(utf8_of(at + i, at + i + step[i]));
+      if (gathered != kNone) pieces.push_back(text_of(gathered, at + i));
+      gathered = kNone;
+      pieces.push_back(text_of(at + i, at + i + step[i]));
     }
-    if (!gathered.empty()) pieces.push_back(std::move(gathered));
+    if (gathered != kNone) pieces.push_back(text_of(gathered, end));
     at = end;
   }
   const double total = static_cast<double>(total_);
   double p = 1;
-  for (const std::string& piece : pieces) {
+  for (std::string_view piece : pieces) {
     p *= static_cast<double>(frequency(piece).value_or(1)) / total;
   }
   const std::optional<std::uint64_t> own = frequency(word);
@@ -234,7 +227,6 @@ std::uint64_t user_words::add(std::string_view word, std::optional<std::uint64_t
     mark_entry(parent, last);
   }
   node& entry = nodes_[n & ~kEntryBit];
-  entry.entry = true;
   entry.frequency = f;
   entry.log_frequency = f > 0 ? std::log(static_cast<double>(f)) : kNoWord;
   total_ += f;

@@ -114,7 +114,6 @@ class user_words {
   struct node {
     double log_frequency = -std::numeric_limits<double>::infinity();
     std::uint64_t frequency = 0;
-    bool entry = false;
   };
   static std::uint64_t key(node_id n, std::int32_t c) {
     return (std::uint64_t{n} << 21) | static_cast<std::uint32_t>(c);

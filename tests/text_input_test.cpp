@@ -73,7 +73,9 @@ TEST(text_input, ChunksOfAnySizeGiveTheWholeTextsTokensAndCounts) {
     word_counts counts;
     for (const std::string& p : r.pieces) counts.add_words(p);
     EXPECT_EQ(counts.rank(0), whole.rank(0));
-    if (chunk < 8) EXPECT_GT(r.pieces.size(), 8u) << "the text is handed on in pieces";
+    if (chunk < 8) {
+      EXPECT_GT(r.pieces.size(), 8u) << "the text is handed on in pieces";
+    }
   }
 }
 
