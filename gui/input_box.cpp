@@ -24,8 +24,13 @@ bool input_box::canInsertFromMimeData(const QMimeData* source) const {
 
 void input_box::insertFromMimeData(const QMimeData* source) {
   if (!source || !source->hasText()) return;
-  ask_for_room(static_cast<std::size_t>(source->text().size()) * kDocumentBytesPerCharacter);
-  QPlainTextEdit::insertFromMimeData(source);
+  // A clipboard's data is fetched from its owner each time it is asked for, so it is fetched
+  // once: a second transfer would cost the time and memory again, and its owner may be gone.
+  const QString text = source->text();
+  ask_for_room(static_cast<std::size_t>(text.size()) * kDocumentBytesPerCharacter);
+  QMimeData fetched;
+  fetched.setText(text);
+  QPlainTextEdit::insertFromMimeData(&fetched);
 }
 
 }  // namespace cipin::gui

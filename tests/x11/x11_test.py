@@ -6,6 +6,7 @@ non-Chinese locale.
 
 Usage: x11_test.py CIPIN CIPIN_CLI ASSETS_DIR [unittest arguments]
 """
+import contextlib
 import ctypes
 import os
 import shutil
@@ -205,7 +206,10 @@ class window_on_x(unittest.TestCase):
         x0, y0, w, h = SLOT_ONE
         return any(shot.pixel(x, y) != WHITE for y in range(y0, y0 + h) for x in range(x0, x0 + w))
 
-    def set_box_text(self, text):
+    @contextlib.contextmanager
+    def pasted(self, text):
+        """Pastes `text` over the box's text; its owner (xclip) serves the clipboard until the
+        block ends, so the window is never left with half a transfer unless a test means it."""
         owner = subprocess.Popen(["xclip", "-selection", "clipboard", "-quiet"],
                                  stdin=subprocess.PIPE, env=self.env,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -216,6 +220,7 @@ class window_on_x(unittest.TestCase):
             self.click(BOX)
             self.key("ctrl+a")
             self.key("ctrl+v")
+            yield
         finally:
             owner.kill()
             owner.wait()
@@ -236,8 +241,8 @@ class window_on_x(unittest.TestCase):
             data = f.read(5_000_000)
         text = data[:data.rfind(b"\n") + 1].decode("utf-8")
         self.start()
-        self.set_box_text(text)
-        lines = self.press_and_wait(0)
+        with self.pasted(text):
+            lines = self.press_and_wait(0)
         self.assertEqual(lines[0], cli_first_line(text))
 
     def test_a_paste_too_large_for_memory_leaves_the_window_and_its_text(self):
@@ -254,8 +259,8 @@ class window_on_x(unittest.TestCase):
         limit = (size_kb + 400_000) * 1024
         import resource
         resource.prlimit(pid, resource.RLIMIT_AS, (limit, limit))
-        self.set_box_text(text)
-        wait_for(lambda: self.errors(), what="the report of the failed paste")
+        with self.pasted(text):
+            wait_for(lambda: self.errors(), seconds=60, what="the report of the failed paste")
         self.assertTrue(self.alive())
         self.assertEqual(self.errors(),
                          ["cipin: out of memory: what was being done is left undone"])
@@ -301,8 +306,8 @@ class window_on_x(unittest.TestCase):
         self.assertTrue(box_rows, "no box")
         self.assertLess(max(box_rows), SLOT_ROW, f"the box's bottom edge under {lang}")
 
-        self.set_box_text("北京 abc 北京 abc")
-        self.press_and_wait(0)
+        with self.pasted("北京 abc 北京 abc"):
+            self.press_and_wait(0)
         time.sleep(0.3)
         shot = screenshot(self.env, self.window)
         seen = []
