@@ -125,9 +125,35 @@ const std::string& hundred_thousand_entries() {
   return dictionary;
 }
 
+// Words the text never holds (characters of CJK Extension A): what the overlay costs by itself.
+const std::string& hundred_thousand_absent() {
+  static const std::string dictionary = [] {
+    std::vector<std::string> words;
+    std::uint32_t state = 1;
+    for (std::size_t made = 0; made < 100'000; ++made) {
+      std::string word;
+      for (std::size_t k = 0; k < 2 + made % 4; ++k) {
+        state = state * 1664525u + 1013904223u;
+        const std::uint32_t c = 0x3400 + (state >> 8) % 0x19B6;
+        word += static_cast<char>(0xE0 | (c >> 12));
+        word += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        word += static_cast<char>(0x80 | (c & 0x3F));
+      }
+      words.push_back(word);
+    }
+    return with_frequencies(words);
+  }();
+  return dictionary;
+}
+
+const std::string& hundred_thousand(std::int64_t which) {
+  return which == 0   ? hundred_thousand_entries()
+         : which == 1 ? hundred_thousand_terms()
+                      : hundred_thousand_absent();
+}
+
 void load_user_dictionary_100k(benchmark::State& state) {
-  const std::string& dictionary =
-      state.range(0) == 0 ? hundred_thousand_entries() : hundred_thousand_terms();
+  const std::string& dictionary = hundred_thousand(state.range(0));
   for (auto _ : state) {
     user_words user;
     std::vector<std::string> warnings;
@@ -140,14 +166,14 @@ void load_user_dictionary_100k(benchmark::State& state) {
 }
 BENCHMARK(load_user_dictionary_100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The benchmark text cut with one of those dictionaries (0: from the text, 1: terms) beside the
-// model and without, in turn; the time is with it, "vs_without" its speed over the speed
+// The benchmark text cut with one of those dictionaries (0: from the text, 1: terms, 2: absent)
+// beside the model and without, in turn; the time is with it, "vs_without" its speed over the speed
 // without.
 void segment_with_user_dictionary(benchmark::State& state) {
   const std::string& text = bench_text();
   user_words user;
   std::vector<std::string> warnings;
-  memory_source source(state.range(0) == 0 ? hundred_thousand_entries() : hundred_thousand_terms());
+  memory_source source(hundred_thousand(state.range(0)));
   if (!add_dictionary_file(source, "bench", user, warnings).empty()) {
     return state.SkipWithError("the dictionary is wrong");
   }
@@ -173,6 +199,7 @@ void segment_with_user_dictionary(benchmark::State& state) {
 BENCHMARK(segment_with_user_dictionary)
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);

@@ -167,7 +167,7 @@ void segmenter::route(std::size_t n, std::size_t ring_mask, std::size_t longest,
   for (std::size_t i = n; i-- > 0;) {
     std::size_t step;
     double best;
-    if (kUser && user_->may_start_here(codes_[i], codes_[i + 1])) {
+    if (kUser && user_->may_start_at(codes_.data() + i)) {
       best = best_from(i, n, ring_mask, longest, step);
     } else {
       // Nearly every walk ends within two characters, at a point the branch predictor cannot
@@ -256,7 +256,8 @@ void segmenter::cut_block(std::string_view block, token_sink sink) {
   best_[n & ring_mask] = 0;
   symbols_.push_back(0);  // no word goes on past the block
   if (user_) {
-    codes_.push_back(-1);
+    // may_start_at reads four code points from any start.
+    codes_.insert(codes_.end(), 4, -1);
     const double* log_f = user_->model_log_frequencies().data();
     const double log_total = user_->log_total();
     route<true>(n, ring_mask, longest, -log_total,

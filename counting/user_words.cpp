@@ -31,9 +31,9 @@ bool ascii_alnum(UChar32 c) {
 user_words::user_words(const model& m)
     : model_(&m),
       first_(static_cast<node_id*>(std::calloc(0x10000, sizeof(node_id)))),
-      pairs_(static_cast<std::uint64_t*>(
-          std::calloc((std::size_t{1} << kPairBits) / 64, sizeof(std::uint64_t)))) {
-  if (!first_ || !pairs_) throw std::bad_alloc();
+      starts_(static_cast<std::uint64_t*>(
+          std::calloc((std::size_t{1} << kStartBits) / 64, sizeof(std::uint64_t)))) {
+  if (!first_ || !starts_) throw std::bad_alloc();
   model_total_ = static_cast<std::uint64_t>(std::llround(std::exp(m.log_total())));
   const std::span<const double> weights = m.weight_table();
   model_log_frequencies_.resize(weights.size(), kNoWord);
@@ -206,7 +206,7 @@ std::uint64_t user_words::add(std::string_view word, std::optional<std::uint64_t
   node_id n = kRoot;
   std::uint32_t length = 0;
   bool alnum = true;
-  UChar32 first = -1;
+  std::uint64_t start = kStartSeed;
   node_id parent = kRoot;
   UChar32 last = -1;
   for (std::int32_t i = 0, len = static_cast<std::int32_t>(word.size()); i < len;) {
@@ -215,12 +215,12 @@ std::uint64_t user_words::add(std::string_view word, std::optional<std::uint64_t
     parent = n;
     last = c;
     alnum = alnum && ascii_alnum(c);
-    if (++length == 1) first = c;
-    if (length == 2) {
-      const std::size_t bit = pair_bit(first, c);
-      pairs_.get()[bit / 64] |= std::uint64_t{1} << (bit % 64);
-    }
+    if (++length <= kStartPrefix) start = start_hash(start, c);
     n = child_or_add(n, c);
+  }
+  if (length >= 2) {
+    const std::size_t bit = start_bit(start, std::min(length, kStartPrefix));
+    starts_.get()[bit / 64] |= std::uint64_t{1} << (bit % 64);
   }
   if (!(n & kEntryBit)) {
     ++entries_;

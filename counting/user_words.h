@@ -79,15 +79,24 @@ class user_words {
       if (s.key == kEmpty) return kNoNode;
     }
   }
-  // may_start_here: whether a word added may begin with `first` and `second` (the next code
-  // point, -1 at a block's end): false only where none does, so the walk of the model alone
-  // decides there. One table look-up, in 128 KiB that stay in the core's cache.
-  bool may_start_here(std::int32_t first, std::int32_t second) const {
+  // may_start_at: whether a word added may begin at `codes` (the text's code points from there,
+  // at least four readable, -1 past a block's end): false only where none does, so the walk of
+  // the model alone decides there. The table of first characters tells one-character words; a
+  // table of bits, hashed, tells the first two, three or four characters of longer words (with
+  // their length, 4 for four or more), so a text that holds a word's first characters and goes
+  // on otherwise, as a list of terms built on common words makes it, walks no user trie. At most
+  // four look-ups in 768 KiB.
+  bool may_start_at(const std::int32_t* codes) const {
+    const std::int32_t first = codes[0];
     const node_id n = child(kRoot, first);
     if (n == kNoNode) return false;
     if (n & kEntryBit) return true;
-    const std::size_t bit = pair_bit(first, second);
-    return (pairs_.get()[bit / 64] >> (bit % 64)) & 1;
+    std::uint64_t h = start_hash(start_hash(kStartSeed, first), codes[1]);
+    for (std::uint32_t length = 2;; ++length) {
+      if (start_bit_set(h, length)) return true;
+      if (length == kStartPrefix) return false;
+      h = start_hash(h, codes[length]);
+    }
   }
 
   // has_entry: whether the path to `node` was added as a word (its frequency then decides, the
@@ -128,13 +137,21 @@ class user_words {
   std::size_t slot_of(std::uint64_t k) const {
     return static_cast<std::size_t>((k * 0x9E3779B97F4A7C15u) >> shift_);
   }
-  // pair_bit: the bit of pairs_ for a word's first two code points.
-  static std::size_t pair_bit(std::int32_t first, std::int32_t second) {
-    const std::uint64_t k = (std::uint64_t{static_cast<std::uint32_t>(first)} << 21) ^
-                            static_cast<std::uint32_t>(second);
-    return static_cast<std::size_t>((k * 0x9E3779B97F4A7C15u) >> (64 - kPairBits));
+  // The start table: a word of L >= 2 characters sets one bit, of the hash of its first
+  // min(L, 4) code points and that number.
+  static constexpr std::uint32_t kStartPrefix = 4;
+  static constexpr int kStartBits = 22;
+  static constexpr std::uint64_t kStartSeed = 0x243F6A8885A308D3u;
+  static std::uint64_t start_hash(std::uint64_t h, std::int32_t c) {
+    return (h ^ static_cast<std::uint32_t>(c)) * 0x9E3779B97F4A7C15u;
   }
-  static constexpr int kPairBits = 20;
+  static std::size_t start_bit(std::uint64_t h, std::uint32_t length) {
+    return static_cast<std::size_t>(((h + length) * 0xD6E8FEB86659FD93u) >> (64 - kStartBits));
+  }
+  bool start_bit_set(std::uint64_t h, std::uint32_t length) const {
+    const std::size_t bit = start_bit(h, length);
+    return (starts_.get()[bit / 64] >> (bit % 64)) & 1;
+  }
   // child_or_add: the child of `n` by `c`, made when there is none.
   node_id child_or_add(node_id n, std::int32_t c);
   // mark_entry: sets the entry bit in the id of `n`'s child by `c`, wherever it is stored.
@@ -163,7 +180,7 @@ class user_words {
     void operator()(void* p) const { std::free(p); }
   };
   std::unique_ptr<node_id, free_deleter> first_;
-  std::unique_ptr<std::uint64_t, free_deleter> pairs_;
+  std::unique_ptr<std::uint64_t, free_deleter> starts_;
   std::unordered_map<std::string, std::string> tags_;
   std::unordered_set<std::string> force_split_;
   std::size_t entries_ = 0;
