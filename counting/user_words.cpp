@@ -6,7 +6,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "counting/model_format.h"
+#include "counting/char_class.h"
 
 namespace cipin {
 namespace {
@@ -14,12 +14,11 @@ namespace {
 constexpr double kNoWord = -std::numeric_limits<double>::infinity();
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-// The characters the reference cuts a text into blocks by: Han of U+4E00..U+9FD5, ASCII letters
-// and digits, and + # & . _ % -. The pieces a suggested frequency multiplies are its.
+// The characters the reference cuts a text into blocks by: Han, ASCII letters and digits, and
+// + # & . _ % -. The pieces a suggested frequency multiplies are its.
 bool reference_block_char(UChar32 c) {
-  return (c >= 0x4E00 && c <= 0x9FD5) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-         (c >= '0' && c <= '9') || c == '+' || c == '#' || c == '&' || c == '.' || c == '_' ||
-         c == '%' || c == '-';
+  return is_han(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         c == '+' || c == '#' || c == '&' || c == '.' || c == '_' || c == '%' || c == '-';
 }
 
 bool ascii_alnum(UChar32 c) {
