@@ -34,6 +34,25 @@ std::optional<model> model::view(std::span<const std::byte> bytes) {
                     std::uint64_t{fmt::kHanCount} * fmt::kStates * sizeof(double))) {
     return std::nullopt;
   }
+  const std::uint64_t states = h->pos_state_count;
+  if (h->tag_count > fmt::kMaxTags || states > fmt::kMaxPosStates ||
+      !section_fits(h->word_tags_offset, h->unit_count) ||
+      !section_fits(h->tag_names_offset, std::uint64_t{h->tag_count} * fmt::kTagSlot) ||
+      !section_fits(h->pos_states_offset, states * sizeof(fmt::pos_state)) ||
+      !section_fits(h->pos_start_offset, states * sizeof(double)) ||
+      !section_fits(h->pos_trans_begin_offset, (states + 1) * sizeof(std::uint32_t)) ||
+      !section_fits(h->pos_trans_from_offset, h->pos_trans_count) ||
+      !section_fits(h->pos_trans_prob_offset, std::uint64_t{h->pos_trans_count} * sizeof(double)) ||
+      !section_fits(h->pos_next_offset, states * 4 * sizeof(std::uint64_t)) ||
+      !section_fits(h->pos_emit_begin_offset, (fmt::kHanCount + 1) * sizeof(std::uint32_t)) ||
+      !section_fits(h->pos_emit_state_offset, std::uint64_t{h->pos_emit_count} * 2) ||
+      !section_fits(h->pos_emit_prob_offset, std::uint64_t{h->pos_emit_count} * sizeof(double)) ||
+      !section_fits(h->idf_begin_offset, (std::uint64_t{h->idf_count} + 1) * 4) ||
+      !section_fits(h->idf_values_offset, std::uint64_t{h->idf_count} * sizeof(double))) {
+    return std::nullopt;
+  }
+  const auto* idf_begin = reinterpret_cast<const std::uint32_t*>(bytes.data() + h->idf_begin_offset);
+  if (!section_fits(h->idf_words_offset, idf_begin[h->idf_count])) return std::nullopt;
   model m;
   const std::byte* base = bytes.data();
   m.header_ = h;
@@ -42,6 +61,20 @@ std::optional<model> model::view(std::span<const std::byte> bytes) {
   m.bmp_symbols_ = reinterpret_cast<const std::uint16_t*>(base + h->bmp_symbols_offset);
   m.astral_ = reinterpret_cast<const fmt::astral_symbol*>(base + h->astral_offset);
   m.emit_ = reinterpret_cast<const double*>(base + h->emit_offset);
+  m.word_tags_ = reinterpret_cast<const std::uint8_t*>(base + h->word_tags_offset);
+  m.tag_names_ = reinterpret_cast<const char*>(base + h->tag_names_offset);
+  m.pos_states_ = reinterpret_cast<const fmt::pos_state*>(base + h->pos_states_offset);
+  m.pos_start_ = reinterpret_cast<const double*>(base + h->pos_start_offset);
+  m.pos_trans_begin_ = reinterpret_cast<const std::uint32_t*>(base + h->pos_trans_begin_offset);
+  m.pos_trans_from_ = reinterpret_cast<const std::uint8_t*>(base + h->pos_trans_from_offset);
+  m.pos_trans_prob_ = reinterpret_cast<const double*>(base + h->pos_trans_prob_offset);
+  m.pos_next_ = reinterpret_cast<const std::uint64_t*>(base + h->pos_next_offset);
+  m.pos_emit_begin_ = reinterpret_cast<const std::uint32_t*>(base + h->pos_emit_begin_offset);
+  m.pos_emit_state_ = reinterpret_cast<const std::uint16_t*>(base + h->pos_emit_state_offset);
+  m.pos_emit_prob_ = reinterpret_cast<const double*>(base + h->pos_emit_prob_offset);
+  m.idf_begin_ = idf_begin;
+  m.idf_words_ = reinterpret_cast<const char*>(base + h->idf_words_offset);
+  m.idf_values_ = reinterpret_cast<const double*>(base + h->idf_values_offset);
   m.dead_ = h->unit_count - 1;
   return m;
 }
@@ -78,7 +111,91 @@ std::string_view model::verify() const {
     }
     if (a.symbol > h.symbol_count) return "a character's symbol is past the last symbol";
   }
+  return verify_tagging();
+}
+
+std::string_view model::verify_tagging() const {
+  const fmt::header& h = *header_;
+  for (std::uint32_t s = 0; s < h.unit_count; ++s) {
+    if (word_tags_[s] > h.tag_count) return "a word's tag is past the tag names";
+  }
+  for (std::uint32_t t = 0; t < h.tag_count; ++t) {
+    const char* name = tag_names_ + std::size_t{t} * fmt::kTagSlot;
+    if (name[fmt::kMaxTagBytes] != '\0' || name[0] == '\0') return "a tag name is unsound";
+    if (t > 0 && tag_name(t - 1) >= tag_name(t)) return "the tag names are not in order";
+  }
+  const std::uint32_t states = h.pos_state_count;
+  auto sound = [](double p) { return !std::isnan(p) && p < std::numeric_limits<double>::infinity(); };
+  for (std::uint32_t s = 0; s < states; ++s) {
+    const fmt::pos_state st = pos_states_[s];
+    if (st.letter >= fmt::kStates || st.tag >= h.tag_count) return "a tagging state is unsound";
+    if (s > 0 && (pos_states_[s - 1].letter > st.letter ||
+                  (pos_states_[s - 1].letter == st.letter && pos_states_[s - 1].tag >= st.tag))) {
+      return "the tagging states are not in order";
+    }
+    if (!sound(pos_start_[s])) return "a tagging start probability is unsound";
+    for (int w = 0; w < 4; ++w) {
+      const std::uint64_t bits = pos_next(s)[w];
+      if (states < 64 * (w + 1u) && (states <= 64u * w ? bits : bits >> (states - 64u * w)) != 0) {
+        return "a state is followed by a state past the last";
+      }
+    }
+  }
+  if (states > 0 && (pos_trans_begin_[0] != 0 || pos_trans_begin_[states] != h.pos_trans_count)) {
+    return "the tagging transitions are unsound";
+  }
+  for (std::uint32_t to = 0; to < states; ++to) {
+    if (pos_trans_begin_[to] > pos_trans_begin_[to + 1]) {
+      return "the tagging transitions are unsound";
+    }
+    for (std::uint32_t i = pos_trans_begin_[to]; i < pos_trans_begin_[to + 1]; ++i) {
+      if (i >= h.pos_trans_count || pos_trans_from_[i] >= states ||
+          (i > pos_trans_begin_[to] && pos_trans_from_[i - 1] >= pos_trans_from_[i]) ||
+          !sound(pos_trans_prob_[i])) {
+        return "the tagging transitions are unsound";
+      }
+      const std::uint32_t from = pos_trans_from_[i];
+      if (((pos_next(from)[to / 64] >> (to % 64)) & 1) == 0) {
+        return "a transition is missing from the states that may follow";
+      }
+    }
+  }
+  if (pos_emit_begin_[0] != 0 || pos_emit_begin_[fmt::kHanCount] != h.pos_emit_count) {
+    return "the tagging emissions are unsound";
+  }
+  for (std::uint32_t c = 0; c < fmt::kHanCount; ++c) {
+    if (pos_emit_begin_[c] > pos_emit_begin_[c + 1]) return "the tagging emissions are unsound";
+    for (std::uint32_t i = pos_emit_begin_[c]; i < pos_emit_begin_[c + 1]; ++i) {
+      const std::uint32_t state = pos_emit_state_[i] & 0xFFu;
+      if ((pos_emit_state_[i] & ~(0xFFu | fmt::kAllowedBit)) != 0 || state >= states ||
+          (i > pos_emit_begin_[c] && (pos_emit_state_[i - 1] & 0xFFu) >= state) ||
+          !sound(pos_emit_prob_[i])) {
+        return "the tagging emissions are unsound";
+      }
+    }
+  }
+  for (std::uint32_t i = 0; i < h.idf_count; ++i) {
+    if (idf_begin_[i] >= idf_begin_[i + 1] ||
+        (i > 0 && idf_word(i - 1) >= idf_word(i)) || !std::isfinite(idf_values_[i])) {
+      return "the idf table is unsound";
+    }
+  }
   return {};
+}
+
+std::optional<double> model::idf(std::string_view word) const {
+  std::uint32_t lo = 0, hi = header_->idf_count;
+  while (lo < hi) {
+    const std::uint32_t mid = lo + (hi - lo) / 2;
+    const std::string_view at = idf_word(mid);
+    if (at == word) return idf_values_[mid];
+    if (at < word) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return std::nullopt;
 }
 
 std::uint16_t model::astral_symbol(std::int32_t c) const {

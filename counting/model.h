@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "counting/model_format.h"
@@ -101,6 +102,45 @@ class model {
 
   std::uint32_t symbol_count() const { return header_->symbol_count; }
 
+  // Tagging. word_tag: the tag its dictionary line gave the word (or prefix) ending at `node`,
+  // "" when none did or the node is dead(). O(1).
+  std::string_view word_tag(node_id node) const {
+    const std::uint8_t t = word_tags_[node];
+    return t == 0 ? std::string_view{} : tag_name(t - 1u);
+  }
+  // tag_name: the name of tag `index` (< tag_count()).
+  std::string_view tag_name(std::uint32_t index) const {
+    const char* name = tag_names_ + std::size_t{index} * model_format::kTagSlot;
+    return {name, std::char_traits<char>::length(name)};
+  }
+  std::uint32_t tag_count() const { return header_->tag_count; }
+
+  // The tagging HMM (pos_hmm.h); a model without it has pos_state_count() 0 and cannot tag.
+  std::uint32_t pos_state_count() const { return header_->pos_state_count; }
+  model_format::pos_state pos_state(std::uint32_t s) const { return pos_states_[s]; }
+  double pos_start(std::uint32_t s) const { return pos_start_[s]; }
+  // The transitions into `to`: from pos_trans_from()[i], log-probability pos_trans_prob()[i], for
+  // i in pos_trans_begin(to) .. pos_trans_begin(to + 1), sorted by the state they come from.
+  std::uint32_t pos_trans_begin(std::uint32_t to) const { return pos_trans_begin_[to]; }
+  const std::uint8_t* pos_trans_from() const { return pos_trans_from_; }
+  const double* pos_trans_prob() const { return pos_trans_prob_; }
+  // pos_next: the states that may follow `s`, 256 bits.
+  const std::uint64_t* pos_next(std::uint32_t s) const { return pos_next_ + std::size_t{s} * 4; }
+  // The emission entries of a Han character (model_format::kHanFirst..kHanLast): indexes
+  // pos_emit_begin(han) .. pos_emit_begin(han + 1) into pos_emit_state() (a state, with
+  // model_format::kAllowedBit when the character's table allows it) and pos_emit_prob().
+  std::uint32_t pos_emit_begin(char32_t han) const {
+    return pos_emit_begin_[han - model_format::kHanFirst];
+  }
+  const std::uint16_t* pos_emit_state() const { return pos_emit_state_; }
+  const double* pos_emit_prob() const { return pos_emit_prob_; }
+
+  // idf: the inverse document frequency the keyword table gives `word`, nullopt when it has
+  // none. O(log n) comparisons. median_idf: what keywords use for a word the table lacks.
+  std::optional<double> idf(std::string_view word) const;
+  double median_idf() const { return header_->median_idf; }
+  std::uint32_t idf_count() const { return header_->idf_count; }
+
   // source: where the model's data came from, as the model compiler was told ("python3-jieba
   // 0.42.1-3, sha256 ..." for the built-in model); "" when it was not told.
   std::string_view source() const { return header_->source; }
@@ -112,12 +152,30 @@ class model {
  private:
   model() = default;
   std::uint16_t astral_symbol(std::int32_t c) const;
+  std::string_view verify_tagging() const;
+  std::string_view idf_word(std::uint32_t i) const {
+    return {idf_words_ + idf_begin_[i], idf_begin_[i + 1] - idf_begin_[i]};
+  }
   const model_format::header* header_ = nullptr;
   const model_format::unit* units_ = nullptr;
   const double* weights_ = nullptr;
   const std::uint16_t* bmp_symbols_ = nullptr;
   const model_format::astral_symbol* astral_ = nullptr;
   const double* emit_ = nullptr;
+  const std::uint8_t* word_tags_ = nullptr;
+  const char* tag_names_ = nullptr;
+  const model_format::pos_state* pos_states_ = nullptr;
+  const double* pos_start_ = nullptr;
+  const std::uint32_t* pos_trans_begin_ = nullptr;
+  const std::uint8_t* pos_trans_from_ = nullptr;
+  const double* pos_trans_prob_ = nullptr;
+  const std::uint64_t* pos_next_ = nullptr;
+  const std::uint32_t* pos_emit_begin_ = nullptr;
+  const std::uint16_t* pos_emit_state_ = nullptr;
+  const double* pos_emit_prob_ = nullptr;
+  const std::uint32_t* idf_begin_ = nullptr;
+  const char* idf_words_ = nullptr;
+  const double* idf_values_ = nullptr;
   node_id dead_ = 0;  // the last unit
 };
 

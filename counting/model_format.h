@@ -11,7 +11,7 @@
 namespace cipin::model_format {
 
 inline constexpr char kMagic[8] = {'c', 'i', 'p', 'i', 'n', 'm', 'd', 'l'};
-inline constexpr std::uint32_t kVersion = 5;
+inline constexpr std::uint32_t kVersion = 6;
 
 // The HMM labels only this range, so its emissions are a dense table indexed by code point.
 inline constexpr char32_t kHanFirst = 0x4E00;
@@ -69,6 +69,24 @@ struct astral_symbol {
 enum state : int { kB = 0, kE = 1, kM = 2, kS = 3 };  // alphabetical: ties go to the later letter
 inline constexpr int kStates = 4;
 
+// Tagging (parts of speech). Tag names are at most kMaxTagBytes bytes, stored NUL-padded in
+// kTagSlot bytes each and sorted bytewise; a word's tag is a byte per trie unit, its index + 1
+// (0: the line gave none). The tagging HMM labels Han characters with states (a letter B, E, M
+// or S and a tag), numbered in order of (letter, tag) so that a tie goes to the later number.
+inline constexpr std::uint32_t kTagSlot = 8;
+inline constexpr std::uint32_t kMaxTagBytes = kTagSlot - 1;
+inline constexpr std::uint32_t kMaxTags = 255;
+inline constexpr std::uint32_t kMaxPosStates = 256;
+
+struct pos_state {
+  std::uint8_t letter;  // a model_format::state
+  std::uint8_t tag;     // index into the tag names
+};
+
+// An emission entry of a Han character: the state, with kAllowedBit when the character's table
+// of states names it (a character with no such entry may take any state).
+inline constexpr std::uint16_t kAllowedBit = 0x100;
+
 struct header {
   char magic[8];
   std::uint32_t version;
@@ -90,6 +108,36 @@ struct header {
   std::uint64_t bmp_symbols_offset;  // uint16_t[0x10000], symbol of each BMP code point
   std::uint64_t astral_offset;       // astral_symbol[astral_count]
   std::uint64_t emit_offset;         // double[kHanCount][kStates]
+
+  // Tagging; every count is 0 in a model compiled without the tagging tables.
+  std::uint32_t tag_count;        // 0..kMaxTags
+  std::uint32_t pos_state_count;  // 0..kMaxPosStates
+  std::uint32_t pos_trans_count;  // transitions with a probability
+  std::uint32_t pos_emit_count;   // emission entries of all Han characters
+  std::uint64_t word_tags_offset;      // uint8_t[unit_count]
+  std::uint64_t tag_names_offset;      // char[tag_count][kTagSlot]
+  std::uint64_t pos_states_offset;     // pos_state[pos_state_count]
+  std::uint64_t pos_start_offset;      // double[pos_state_count]
+  // Transitions by the state they lead to, each run sorted by the state they come from:
+  // pos_trans_begin[to] .. pos_trans_begin[to + 1] index pos_trans_from and pos_trans_prob.
+  std::uint64_t pos_trans_begin_offset;  // uint32_t[pos_state_count + 1]
+  std::uint64_t pos_trans_from_offset;   // uint8_t[pos_trans_count]
+  std::uint64_t pos_trans_prob_offset;   // double[pos_trans_count]
+  // The states each state may be followed by, as bits (state s is bit s % 64 of word s / 64).
+  std::uint64_t pos_next_offset;  // uint64_t[pos_state_count][4]
+  // Emissions by Han character, each run sorted by state: pos_emit_begin[c - kHanFirst] ..
+  // pos_emit_begin[c - kHanFirst + 1] index pos_emit_state and pos_emit_prob.
+  std::uint64_t pos_emit_begin_offset;  // uint32_t[kHanCount + 1]
+  std::uint64_t pos_emit_state_offset;  // uint16_t[pos_emit_count]
+  std::uint64_t pos_emit_prob_offset;   // double[pos_emit_count]
+
+  // Inverse document frequencies for keywords: words sorted bytewise, each with its idf.
+  std::uint32_t idf_count;
+  std::uint32_t unused2;            // 0; keeps median_idf aligned
+  double median_idf;                // of the values, as sorted(values)[n // 2]; 0 when none
+  std::uint64_t idf_begin_offset;   // uint32_t[idf_count + 1], byte offsets into idf_words
+  std::uint64_t idf_words_offset;   // char[idf_begin[idf_count]], UTF-8
+  std::uint64_t idf_values_offset;  // double[idf_count]
   std::uint64_t total_size;
   // Where the data came from (the package's version and a checksum of its files), UTF-8, ended
   // by the first NUL byte; the last byte is always 0.

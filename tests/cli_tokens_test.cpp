@@ -47,7 +47,8 @@ TEST(cli_tokens, OptionsHelpVersionAndMistakes) {
       run_process({"/bin/sh", "-c",
                    "cd " + data +
                        " && cat dict.txt finalseg/prob_start.py finalseg/prob_trans.py "
-                       "finalseg/prob_emit.py | sha256sum"})
+                       "finalseg/prob_emit.py posseg/prob_start.py posseg/prob_trans.py "
+                       "posseg/prob_emit.py posseg/char_state_tab.py analyse/idf.txt | sha256sum"})
           .out.substr(0, 64);
   const std::string version = run_process({kCli, "--version"}).out;
   EXPECT_EQ(version.rfind("cipin-cli " CIPIN_VERSION "\ndictionary: python3-jieba ", 0), 0u)

@@ -1,12 +1,14 @@
-// cipin-compile-model [--source TEXT] DICT START TRANS EMIT OUT: compiles the dictionary and HMM
-// tables into the model that the build embeds, recording TEXT as where they came from. Any
-// malformed input fails the build with "FILE:LINE: reason".
+// cipin-compile-model [--source TEXT] DICT START TRANS EMIT [--tagging START TRANS EMIT STATES]
+// [--idf IDF] OUT: compiles the dictionary, the HMM tables, the tagging HMM's tables and the
+// keyword table into the model that the build embeds, recording TEXT as where they came from.
+// Any malformed input fails the build with "FILE:LINE: reason".
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/model_compiler/model_builder.h"
 
@@ -21,43 +23,59 @@ bool read_file(const char* path, std::string& out) {
   return !in.bad();
 }
 
+constexpr const char* kUsage =
+    "usage: cipin-compile-model [--source TEXT] DICT PROB_START PROB_TRANS PROB_EMIT "
+    "[--tagging POS_START POS_TRANS POS_EMIT CHAR_STATE_TAB] [--idf IDF] OUT\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<std::string_view> args(argv + 1, argv + argc);
   std::string_view provenance;
-  if (argc > 2 && std::string_view(argv[1]) == "--source") {
-    provenance = argv[2];
-    argc -= 2;
-    argv += 2;
+  if (args.size() > 1 && args[0] == "--source") {
+    provenance = args[1];
+    args.erase(args.begin(), args.begin() + 2);
   }
-  if (argc != 6) {
-    std::cerr << "usage: cipin-compile-model [--source TEXT] DICT PROB_START PROB_TRANS PROB_EMIT "
-                 "OUT\n";
+  // The paths in the order of `sources` below; an empty one is a table not given.
+  std::vector<std::string_view> paths(10);
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < 4 && at < args.size(); ++i) paths[i] = args[at++];
+  if (at + 5 <= args.size() && args[at] == "--tagging") {
+    for (std::size_t i = 4; i < 8; ++i) paths[i] = args[at + 1 + i - 4];
+    at += 5;
+  }
+  if (at + 2 <= args.size() && args[at] == "--idf") {
+    paths[8] = args[at + 1];
+    at += 2;
+  }
+  if (paths[3].empty() || at + 1 != args.size()) {
+    std::cerr << kUsage;
     return 2;
   }
-  std::string texts[4];
-  for (int i = 0; i < 4; ++i) {
-    if (!read_file(argv[i + 1], texts[i])) {
-      std::cerr << "cipin-compile-model: cannot read " << argv[i + 1] << "\n";
+  const std::string out_path(args[at]);
+  std::vector<std::string> texts(paths.size());
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (!paths[i].empty() && !read_file(std::string(paths[i]).c_str(), texts[i])) {
+      std::cerr << "cipin-compile-model: cannot read " << paths[i] << "\n";
       return 1;
     }
   }
-  cipin::compiled_model compiled = cipin::compile_model({{argv[1], texts[0]},
-                                                         {argv[2], texts[1]},
-                                                         {argv[3], texts[2]},
-                                                         {argv[4], texts[3]},
-                                                         provenance});
+  cipin::model_sources sources{{paths[0], texts[0]}, {paths[1], texts[1]}, {paths[2], texts[2]},
+                               {paths[3], texts[3]}, {paths[4], texts[4]}, {paths[5], texts[5]},
+                               {paths[6], texts[6]}, {paths[7], texts[7]}, {paths[8], texts[8]},
+                               provenance};
+  cipin::compiled_model compiled = cipin::compile_model(sources);
   if (!compiled.error.empty()) {
     std::cerr << compiled.error << "\n";
     return 1;
   }
-  std::ofstream out(argv[5], std::ios::binary | std::ios::trunc);
+  std::ofstream out(out_path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(compiled.bytes.data()),
             static_cast<std::streamsize>(compiled.bytes.size()));
   out.close();
   if (!out) {
-    std::cerr << "cipin-compile-model: cannot write " << argv[5] << "\n";
-    std::remove(argv[5]);
+    std::cerr << "cipin-compile-model: cannot write " << out_path << "\n";
+    std::remove(out_path.c_str());
     return 1;
   }
   return 0;

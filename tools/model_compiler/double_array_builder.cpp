@@ -16,7 +16,7 @@ class builder {
   std::vector<trie_unit> run() {
     grow(1);
     used_[0] = true;
-    units_[0] = trie_unit{0, fmt::kNoParent, fmt::kNotAWord};
+    units_[0] = trie_unit{0, fmt::kNoParent, fmt::kNotAWord, 0};
     if (!keys_.empty()) place(0, 0, keys_.size(), 0);
     std::size_t needed = units_.size();
     for (std::size_t s = 0; s < units_.size(); ++s) {
@@ -32,7 +32,7 @@ class builder {
  private:
   void grow(std::size_t size) {
     if (size <= units_.size()) return;
-    units_.resize(size, trie_unit{0, fmt::kNoParent, fmt::kNotAWord});
+    units_.resize(size, trie_unit{0, fmt::kNoParent, fmt::kNotAWord, 0});
     used_.resize(size, false);
   }
 
@@ -46,6 +46,7 @@ class builder {
   void place(std::uint32_t node, std::size_t lo, std::size_t hi, std::size_t depth) {
     if (keys_[lo].symbols.size() == depth) {
       units_[node].weight = keys_[lo].weight;
+      units_[node].tag = keys_[lo].tag;
       ++lo;
     }
     if (lo == hi) return;

@@ -12,6 +12,7 @@ namespace cipin {
 struct trie_key {
   std::vector<std::uint32_t> symbols;  // each in 1..symbol_count
   double weight;                       // model_format::kNotAWord for a prefix-only key
+  std::uint8_t tag = 0;                // the word's tag index + 1, 0 for none
 };
 
 // A unit before packing (model_format::unit).
@@ -19,6 +20,7 @@ struct trie_unit {
   std::int64_t base;
   std::uint32_t check;  // model_format::kNoParent for the root and free units
   double weight;        // model_format::kNotAWord unless a word ends here
+  std::uint8_t tag;     // the tag of the key that ends here, 0 for none
 };
 
 // build_double_array: the units of a trie holding `keys`, which must be sorted by symbols and

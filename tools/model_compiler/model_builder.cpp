@@ -2,13 +2,16 @@
 
 #include <unicode/utf8.h>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <unordered_map>
 
+#include "counting/idf_line.h"
 #include "counting/model.h"
 #include "counting/model_format.h"
 #include "tools/model_compiler/double_array_builder.h"
@@ -21,6 +24,7 @@ namespace fmt = model_format;
 
 struct dictionary {
   std::unordered_map<std::u32string, std::uint64_t> figures;
+  std::unordered_map<std::u32string, std::string> tags;
   std::uint64_t total = 0;
 };
 
@@ -69,6 +73,7 @@ std::string read_dictionary(const model_source& src, dictionary& dict) {
     }
     if (!decode_utf8(fields[0], word)) return located(src.name, line_no, "invalid UTF-8");
     dict.figures[word] = figure;
+    if (count == 3) dict.tags[word] = std::string(fields[2]);
     if (figure > UINT64_MAX / 2 - dict.total) return located(src.name, line_no, "figures overflow");
     dict.total += figure;
   }
@@ -107,11 +112,11 @@ std::string by_state(const model_source& src, const python_table& table, bool ne
                      const python_value* (&out)[fmt::kStates]) {
   std::fill(std::begin(out), std::end(out), nullptr);
   if (!table.error.empty()) return std::string(src.name) + ":" + table.error;
-  if (!table.value.is_dict) return located(src.name, table.value.line, "P must be a dict");
-  for (const auto& [key, value] : table.value.entries) {
+  if (!table.value.is_dict()) return located(src.name, table.value.line, "P must be a dict");
+  for (const auto& [key, key_tuple, value] : table.value.entries) {
     int s = state_of(key);
     if (s < 0) return located(src.name, value.line, "states are B, E, M and S");
-    if (value.is_dict != nested) {
+    if (nested ? !value.is_dict() : value.is != python_value::kind::number) {
       return located(src.name, value.line, nested ? "expected a dict" : "expected a number");
     }
     out[s] = &value;
@@ -134,9 +139,9 @@ std::string read_tables(const model_sources& sources, hmm_tables& hmm) {
   for (auto& row : hmm.trans) std::fill(std::begin(row), std::end(row), fmt::kMissingLogProb);
   for (int from = 0; from < fmt::kStates; ++from) {
     if (!trans[from]) continue;
-    for (const auto& [key, value] : trans[from]->entries) {
+    for (const auto& [key, key_tuple, value] : trans[from]->entries) {
       int to = state_of(key);
-      if (to < 0 || value.is_dict) {
+      if (to < 0 || value.is != python_value::kind::number) {
         return located(sources.prob_trans.name, value.line, "expected state: number");
       }
       hmm.trans[from][to] = value.number;
@@ -157,8 +162,8 @@ std::string read_tables(const model_sources& sources, hmm_tables& hmm) {
   hmm.emit.assign(std::size_t{fmt::kHanCount} * fmt::kStates, fmt::kMissingLogProb);
   for (int s = 0; s < fmt::kStates; ++s) {
     if (!emit[s]) continue;
-    for (const auto& [key, value] : emit[s]->entries) {
-      if (key.size() != 1 || value.is_dict) {
+    for (const auto& [key, key_tuple, value] : emit[s]->entries) {
+      if (key.size() != 1 || value.is != python_value::kind::number) {
         return located(sources.prob_emit.name, value.line, "expected character: number");
       }
       // Only Han runs are labelled, so no other character's emission is ever looked up.
@@ -166,6 +171,191 @@ std::string read_tables(const model_sources& sources, hmm_tables& hmm) {
       hmm.emit[std::size_t{key[0] - fmt::kHanFirst} * fmt::kStates + s] = value.number;
     }
   }
+  return {};
+}
+
+std::string utf8_of(const std::u32string& text) {
+  std::string out;
+  for (char32_t c : text) {
+    char buffer[4];
+    std::int32_t length = 0;
+    UBool error = false;
+    U8_APPEND(buffer, length, 4, static_cast<UChar32>(c), error);
+    if (error) return {};
+    out.append(buffer, static_cast<std::size_t>(length));
+  }
+  return out;
+}
+
+// A state of the tagging HMM as its tables name it: a letter and a tag.
+using pos_key = std::pair<int, std::string>;
+
+struct pos_tables {
+  std::vector<pos_key> states;  // sorted: a state's index is its place here
+  std::vector<double> start;
+  std::vector<std::vector<std::pair<std::uint8_t, double>>> trans_into;  // by state, by source
+  std::vector<std::array<std::uint64_t, 4>> next;
+  // By Han character: state (with kAllowedBit) -> log-probability.
+  std::vector<std::map<std::uint16_t, double>> emit;
+};
+
+bool pos_key_of(const python_entry& entry, pos_key& key) {
+  if (entry.key_tuple.size() != 2) return false;
+  const int letter = state_of(entry.key_tuple[0]);
+  std::string tag = utf8_of(entry.key_tuple[1]);
+  if (letter < 0 || tag.empty() || tag.size() > fmt::kMaxTagBytes) return false;
+  key = {letter, std::move(tag)};
+  return true;
+}
+
+std::string read_pos_tables(const model_sources& sources, pos_tables& pos) {
+  constexpr std::string_view kState =
+      "a state is a tuple of a letter (B, E, M or S) and a tag of 1 to 7 bytes";
+  auto table_of = [](const model_source& src, python_table& table) -> std::string {
+    table = parse_python_table(src.text);
+    if (!table.error.empty()) return std::string(src.name) + ":" + table.error;
+    if (!table.value.is_dict()) return located(src.name, table.value.line, "P must be a dict");
+    return {};
+  };
+  // Every state is a key of the transitions, as the reference takes its states from them.
+  python_table trans;
+  if (auto e = table_of(sources.pos_trans, trans); !e.empty()) return e;
+  std::map<pos_key, int> index;
+  for (const python_entry& entry : trans.value.entries) {
+    pos_key key;
+    if (!pos_key_of(entry, key)) return located(sources.pos_trans.name, entry.value.line, kState);
+    index.emplace(std::move(key), 0);
+  }
+  if (index.empty() || index.size() > fmt::kMaxPosStates) {
+    return located(sources.pos_trans.name, 1, "expected 1 to 256 states");
+  }
+  for (auto& [key, i] : index) {
+    i = static_cast<int>(pos.states.size());
+    pos.states.push_back(key);
+  }
+  const std::size_t n = pos.states.size();
+  auto find = [&](const python_entry& entry, int& state) {
+    pos_key key;
+    if (!pos_key_of(entry, key)) return false;
+    auto it = index.find(key);
+    if (it == index.end()) return false;
+    state = it->second;
+    return true;
+  };
+  constexpr std::string_view kUnknown = "expected a state that the transitions name";
+
+  pos.trans_into.assign(n, {});
+  pos.next.assign(n, {});
+  for (const python_entry& entry : trans.value.entries) {
+    int from = 0;
+    find(entry, from);
+    if (!entry.value.is_dict()) return located(sources.pos_trans.name, entry.value.line, "expected a dict");
+    for (const python_entry& to_entry : entry.value.entries) {
+      int to = 0;
+      if (!find(to_entry, to)) return located(sources.pos_trans.name, to_entry.value.line, kUnknown);
+      if (to_entry.value.is != python_value::kind::number) {
+        return located(sources.pos_trans.name, to_entry.value.line, "expected a number");
+      }
+      pos.trans_into[to].emplace_back(static_cast<std::uint8_t>(from), to_entry.value.number);
+      pos.next[from][to / 64] |= std::uint64_t{1} << (to % 64);
+    }
+  }
+  for (auto& into : pos.trans_into) std::sort(into.begin(), into.end());
+
+  python_table start;
+  if (auto e = table_of(sources.pos_start, start); !e.empty()) return e;
+  pos.start.assign(n, std::numeric_limits<double>::quiet_NaN());
+  for (const python_entry& entry : start.value.entries) {
+    int state = 0;
+    if (!find(entry, state)) return located(sources.pos_start.name, entry.value.line, kUnknown);
+    if (entry.value.is != python_value::kind::number) {
+      return located(sources.pos_start.name, entry.value.line, "expected a number");
+    }
+    pos.start[state] = entry.value.number;
+  }
+  if (std::any_of(pos.start.begin(), pos.start.end(), [](double p) { return std::isnan(p); })) {
+    return located(sources.pos_start.name, 1, "a state has no start probability");
+  }
+
+  pos.emit.assign(fmt::kHanCount, {});
+  python_table emit;
+  if (auto e = table_of(sources.pos_emit, emit); !e.empty()) return e;
+  for (const python_entry& entry : emit.value.entries) {
+    int state = 0;
+    if (!find(entry, state)) return located(sources.pos_emit.name, entry.value.line, kUnknown);
+    if (!entry.value.is_dict()) return located(sources.pos_emit.name, entry.value.line, "expected a dict");
+    for (const python_entry& c : entry.value.entries) {
+      if (c.key.size() != 1 || c.value.is != python_value::kind::number) {
+        return located(sources.pos_emit.name, c.value.line, "expected character: number");
+      }
+      // Only Han runs are labelled, so no other character's emission is ever looked up.
+      if (c.key[0] < fmt::kHanFirst || c.key[0] > fmt::kHanLast) continue;
+      pos.emit[c.key[0] - fmt::kHanFirst][static_cast<std::uint16_t>(state)] = c.value.number;
+    }
+  }
+
+  python_table allowed;
+  if (auto e = table_of(sources.char_state_tab, allowed); !e.empty()) return e;
+  for (const python_entry& entry : allowed.value.entries) {
+    if (entry.key.size() != 1 || entry.value.is != python_value::kind::tuple) {
+      return located(sources.char_state_tab.name, entry.value.line, "expected character: (state, ...)");
+    }
+    if (entry.key[0] < fmt::kHanFirst || entry.key[0] > fmt::kHanLast) continue;
+    if (entry.value.items.empty()) {
+      return located(sources.char_state_tab.name, entry.value.line, "a character allows no state");
+    }
+    std::map<std::uint16_t, double> states;
+    for (const python_value& item : entry.value.items) {
+      python_entry as_key;
+      if (item.is == python_value::kind::tuple) {
+        for (const python_value& part : item.items) {
+          if (part.is == python_value::kind::string) as_key.key_tuple.push_back(part.text);
+        }
+      }
+      int state = 0;
+      if (as_key.key_tuple.size() != item.items.size() || !find(as_key, state)) {
+        return located(sources.char_state_tab.name, item.line, kUnknown);
+      }
+      states[static_cast<std::uint16_t>(state)] = fmt::kMissingLogProb;
+    }
+    auto& row = pos.emit[entry.key[0] - fmt::kHanFirst];
+    for (const auto& [state, unused] : states) {
+      auto it = row.find(state);
+      const double p = it == row.end() ? fmt::kMissingLogProb : it->second;
+      if (it != row.end()) row.erase(it);
+      row[static_cast<std::uint16_t>(state | fmt::kAllowedBit)] = p;
+    }
+  }
+  return {};
+}
+
+struct idf_table {
+  std::vector<std::pair<std::string, double>> words;  // sorted bytewise
+  double median = 0;
+};
+
+std::string read_idf(const model_source& src, idf_table& idf) {
+  std::unordered_map<std::string, double> values;
+  std::string_view text = src.text;
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  for (std::size_t line_no = 1; !text.empty(); ++line_no) {
+    const std::size_t eol = text.find('\n');
+    const std::string_view line = text.substr(0, eol);
+    text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
+    if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
+    const auto entry = parse_idf_line(line);
+    if (!entry) return located(src.name, line_no, "expected \"word idf\"");
+    std::u32string word;
+    if (!decode_utf8(entry->first, word)) return located(src.name, line_no, "invalid UTF-8");
+    values[std::string(entry->first)] = entry->second;
+  }
+  idf.words.assign(values.begin(), values.end());
+  std::sort(idf.words.begin(), idf.words.end());
+  std::vector<double> sorted;
+  for (const auto& [word, value] : idf.words) sorted.push_back(value);
+  std::sort(sorted.begin(), sorted.end());
+  idf.median = sorted.empty() ? 0 : sorted[sorted.size() / 2];
+  if (idf.words.size() >= 0xFFFFFFFF) return std::string(src.name) + ": too many words";
   return {};
 }
 
@@ -205,12 +395,17 @@ std::string assign_symbols(const dictionary& dict, std::string_view name, symbol
 
 // The trie's keys, sorted: each word's symbols and its weight ln(f) - ln(T).
 std::vector<trie_key> make_keys(const dictionary& dict, const symbol_table& symbols,
-                                double log_total) {
+                                double log_total, const std::vector<std::string>& tag_names) {
   std::vector<trie_key> keys;
   keys.reserve(dict.figures.size());
   for (const auto& [word, figure] : dict.figures) {
     trie_key key{{},
                  figure > 0 ? std::log(static_cast<double>(figure)) - log_total : fmt::kNotAWord};
+    if (auto tag = dict.tags.find(word); tag != dict.tags.end()) {
+      key.tag = static_cast<std::uint8_t>(
+          std::lower_bound(tag_names.begin(), tag_names.end(), tag->second) - tag_names.begin() +
+          1);
+    }
     for (char32_t c : word) key.symbols.push_back(symbols.of.at(c));
     keys.push_back(std::move(key));
   }
@@ -222,6 +417,7 @@ std::vector<trie_key> make_keys(const dictionary& dict, const symbol_table& symb
 // The trie packed into units, each distinct weight given one entry of the weight table.
 struct packed_trie {
   std::vector<fmt::unit> units;
+  std::vector<std::uint8_t> tags;  // by unit
   // index 0: not a word
   std::vector<double> weights{-std::numeric_limits<double>::infinity()};
 };
@@ -231,7 +427,9 @@ std::string pack_trie(const std::vector<trie_unit>& trie, std::string_view name,
   if (trie.size() > fmt::kMaxUnits) return std::string(name) + ": too many words for the trie";
   std::unordered_map<double, std::uint32_t> weight_index;
   packed.units.resize(trie.size());
+  packed.tags.resize(trie.size());
   for (std::size_t s = 0; s < trie.size(); ++s) {
+    packed.tags[s] = trie[s].tag;
     std::uint32_t index = 0;
     if (trie[s].weight != fmt::kNotAWord) {
       auto [it, fresh] = weight_index.try_emplace(
@@ -257,8 +455,66 @@ void put(std::vector<std::byte>& bytes, std::size_t offset, const T* data, std::
 
 // The model's bytes: the header `h` (its counts and offsets filled in here) and the sections, each
 // starting at a multiple of 16.
+struct tagging {
+  std::vector<char> tag_names;  // kTagSlot bytes each
+  std::vector<fmt::pos_state> states;
+  std::vector<double> start;
+  std::vector<std::uint32_t> trans_begin;
+  std::vector<std::uint8_t> trans_from;
+  std::vector<double> trans_prob;
+  std::vector<std::uint64_t> next;
+  std::vector<std::uint32_t> emit_begin = std::vector<std::uint32_t>(fmt::kHanCount + 1, 0);
+  std::vector<std::uint16_t> emit_state;
+  std::vector<double> emit_prob;
+  std::vector<std::uint32_t> idf_begin{0};
+  std::vector<char> idf_words;
+  std::vector<double> idf_values;
+};
+
+tagging flatten(const std::vector<std::string>& tag_names, const pos_tables& pos,
+                const idf_table& idf) {
+  tagging t;
+  t.tag_names.assign(tag_names.size() * fmt::kTagSlot, '\0');
+  for (std::size_t i = 0; i < tag_names.size(); ++i) {
+    std::copy(tag_names[i].begin(), tag_names[i].end(), t.tag_names.begin() + i * fmt::kTagSlot);
+  }
+  auto tag_index = [&](const std::string& tag) {
+    return static_cast<std::uint8_t>(std::lower_bound(tag_names.begin(), tag_names.end(), tag) -
+                                     tag_names.begin());
+  };
+  t.trans_begin.push_back(0);
+  for (std::size_t s = 0; s < pos.states.size(); ++s) {
+    t.states.push_back({static_cast<std::uint8_t>(pos.states[s].first), tag_index(pos.states[s].second)});
+    t.start.push_back(pos.start[s]);
+    for (const auto& [from, p] : pos.trans_into[s]) {
+      t.trans_from.push_back(from);
+      t.trans_prob.push_back(p);
+    }
+    t.trans_begin.push_back(static_cast<std::uint32_t>(t.trans_from.size()));
+    t.next.insert(t.next.end(), pos.next[s].begin(), pos.next[s].end());
+  }
+  if (!pos.states.empty()) {
+    for (std::size_t c = 0; c < fmt::kHanCount; ++c) {
+      std::vector<std::pair<std::uint16_t, double>> row(pos.emit[c].begin(), pos.emit[c].end());
+      std::sort(row.begin(), row.end(),
+                [](const auto& a, const auto& b) { return (a.first & 0xFF) < (b.first & 0xFF); });
+      for (const auto& [state, p] : row) {
+        t.emit_state.push_back(state);
+        t.emit_prob.push_back(p);
+      }
+      t.emit_begin[c + 1] = static_cast<std::uint32_t>(t.emit_state.size());
+    }
+  }
+  for (const auto& [word, value] : idf.words) {
+    t.idf_words.insert(t.idf_words.end(), word.begin(), word.end());
+    t.idf_begin.push_back(static_cast<std::uint32_t>(t.idf_words.size()));
+    t.idf_values.push_back(value);
+  }
+  return t;
+}
+
 std::vector<std::byte> lay_out(fmt::header h, const symbol_table& symbols, const packed_trie& trie,
-                               const hmm_tables& hmm) {
+                               const hmm_tables& hmm, const tagging& tags) {
   std::memcpy(h.magic, fmt::kMagic, sizeof h.magic);
   h.version = fmt::kVersion;
   h.symbol_count = symbols.count;
@@ -270,7 +526,33 @@ std::vector<std::byte> lay_out(fmt::header h, const symbol_table& symbols, const
   h.bmp_symbols_offset = align16(h.weights_offset + trie.weights.size() * sizeof(double));
   h.astral_offset = align16(h.bmp_symbols_offset + symbols.bmp.size() * sizeof(std::uint16_t));
   h.emit_offset = align16(h.astral_offset + symbols.astral.size() * sizeof(fmt::astral_symbol));
-  h.total_size = align16(h.emit_offset + hmm.emit.size() * sizeof(double));
+  std::size_t end = h.emit_offset + hmm.emit.size() * sizeof(double);
+  // Places each section of `data` after the last, at a multiple of 16.
+  auto section = [&end](const auto& data) {
+    const std::size_t offset = align16(end);
+    end = offset + data.size() * sizeof(data[0]);
+    return offset;
+  };
+  h.tag_count = static_cast<std::uint32_t>(tags.tag_names.size() / fmt::kTagSlot);
+  h.pos_state_count = static_cast<std::uint32_t>(tags.states.size());
+  h.pos_trans_count = static_cast<std::uint32_t>(tags.trans_from.size());
+  h.pos_emit_count = static_cast<std::uint32_t>(tags.emit_state.size());
+  h.idf_count = static_cast<std::uint32_t>(tags.idf_values.size());
+  h.word_tags_offset = section(trie.tags);
+  h.tag_names_offset = section(tags.tag_names);
+  h.pos_states_offset = section(tags.states);
+  h.pos_start_offset = section(tags.start);
+  h.pos_trans_begin_offset = section(tags.trans_begin);
+  h.pos_trans_from_offset = section(tags.trans_from);
+  h.pos_trans_prob_offset = section(tags.trans_prob);
+  h.pos_next_offset = section(tags.next);
+  h.pos_emit_begin_offset = section(tags.emit_begin);
+  h.pos_emit_state_offset = section(tags.emit_state);
+  h.pos_emit_prob_offset = section(tags.emit_prob);
+  h.idf_begin_offset = section(tags.idf_begin);
+  h.idf_words_offset = section(tags.idf_words);
+  h.idf_values_offset = section(tags.idf_values);
+  h.total_size = align16(end);
 
   std::vector<std::byte> bytes(h.total_size, std::byte{0});
   put(bytes, 0, &h, 1);
@@ -279,6 +561,20 @@ std::vector<std::byte> lay_out(fmt::header h, const symbol_table& symbols, const
   put(bytes, h.bmp_symbols_offset, symbols.bmp.data(), symbols.bmp.size());
   put(bytes, h.astral_offset, symbols.astral.data(), symbols.astral.size());
   put(bytes, h.emit_offset, hmm.emit.data(), hmm.emit.size());
+  put(bytes, h.word_tags_offset, trie.tags.data(), trie.tags.size());
+  put(bytes, h.tag_names_offset, tags.tag_names.data(), tags.tag_names.size());
+  put(bytes, h.pos_states_offset, tags.states.data(), tags.states.size());
+  put(bytes, h.pos_start_offset, tags.start.data(), tags.start.size());
+  put(bytes, h.pos_trans_begin_offset, tags.trans_begin.data(), tags.trans_begin.size());
+  put(bytes, h.pos_trans_from_offset, tags.trans_from.data(), tags.trans_from.size());
+  put(bytes, h.pos_trans_prob_offset, tags.trans_prob.data(), tags.trans_prob.size());
+  put(bytes, h.pos_next_offset, tags.next.data(), tags.next.size());
+  put(bytes, h.pos_emit_begin_offset, tags.emit_begin.data(), tags.emit_begin.size());
+  put(bytes, h.pos_emit_state_offset, tags.emit_state.data(), tags.emit_state.size());
+  put(bytes, h.pos_emit_prob_offset, tags.emit_prob.data(), tags.emit_prob.size());
+  put(bytes, h.idf_begin_offset, tags.idf_begin.data(), tags.idf_begin.size());
+  put(bytes, h.idf_words_offset, tags.idf_words.data(), tags.idf_words.size());
+  put(bytes, h.idf_values_offset, tags.idf_values.data(), tags.idf_values.size());
   return bytes;
 }
 
@@ -291,6 +587,37 @@ compiled_model compile_model(const model_sources& sources) {
   if (out.error = read_dictionary(sources.dict, dict); !out.error.empty()) return out;
   hmm_tables hmm;
   if (out.error = read_tables(sources, hmm); !out.error.empty()) return out;
+  pos_tables pos;
+  const int pos_sources = !sources.pos_start.name.empty() + !sources.pos_trans.name.empty() +
+                          !sources.pos_emit.name.empty() + !sources.char_state_tab.name.empty();
+  if (pos_sources != 0 && pos_sources != 4) {
+    out.error = "the tagging tables come all four or not at all";
+    return out;
+  }
+  if (pos_sources == 4) {
+    if (out.error = read_pos_tables(sources, pos); !out.error.empty()) return out;
+  }
+  idf_table idf;
+  if (!sources.idf.name.empty()) {
+    if (out.error = read_idf(sources.idf, idf); !out.error.empty()) return out;
+  }
+  std::vector<std::string> tag_names;
+  for (const auto& [word, tag] : dict.tags) tag_names.push_back(tag);
+  for (const pos_key& state : pos.states) tag_names.push_back(state.second);
+  std::sort(tag_names.begin(), tag_names.end());
+  tag_names.erase(std::unique(tag_names.begin(), tag_names.end()), tag_names.end());
+  for (const std::string& tag : tag_names) {
+    std::u32string decoded;
+    if (tag.empty() || tag.size() > fmt::kMaxTagBytes || !decode_utf8(tag, decoded)) {
+      out.error = std::string(dict_name) + ": the tag \"" + tag + "\" is not 1 to " +
+                  std::to_string(fmt::kMaxTagBytes) + " bytes of UTF-8";
+      return out;
+    }
+  }
+  if (tag_names.size() > fmt::kMaxTags) {
+    out.error = std::string(dict_name) + ": more than " + std::to_string(fmt::kMaxTags) + " tags";
+    return out;
+  }
 
   std::size_t max_word_length = 0;
   bool ascii_alnum_words = false;
@@ -307,7 +634,7 @@ compiled_model compile_model(const model_sources& sources) {
   if (out.error = assign_symbols(dict, dict_name, symbols); !out.error.empty()) return out;
   const double log_total = std::log(static_cast<double>(dict.total));
   packed_trie trie;
-  out.error = pack_trie(build_double_array(make_keys(dict, symbols, log_total), symbols.count),
+  out.error = pack_trie(build_double_array(make_keys(dict, symbols, log_total, tag_names), symbols.count),
                         dict_name, trie);
   if (!out.error.empty()) return out;
 
@@ -322,7 +649,8 @@ compiled_model compile_model(const model_sources& sources) {
   std::copy(sources.provenance.begin(), sources.provenance.end(), h.source);
   std::copy(std::begin(hmm.start), std::end(hmm.start), h.start);
   std::memcpy(h.trans, hmm.trans, sizeof h.trans);
-  out.bytes = lay_out(h, symbols, trie, hmm);
+  h.median_idf = idf.median;
+  out.bytes = lay_out(h, symbols, trie, hmm, flatten(tag_names, pos, idf));
 
   // What is written is read back as the program will read it.
   const std::optional<model> written = model::view(out.bytes);

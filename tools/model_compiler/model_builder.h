@@ -19,6 +19,12 @@ struct model_sources {
   model_source prob_start;  // P = {state: log-probability}
   model_source prob_trans;  // P = {state: {state: log-probability}}
   model_source prob_emit;   // P = {state: {character: log-probability}}
+  // The tagging HMM, all four or none (empty names): states are (letter, tag) tuples.
+  model_source pos_start = {};       // P = {state: log-probability}
+  model_source pos_trans = {};       // P = {state: {state: log-probability}}
+  model_source pos_emit = {};        // P = {state: {character: log-probability}}
+  model_source char_state_tab = {};  // P = {character: (state, ...)}
+  model_source idf = {};             // lines "word idf" (idf_line.h); none when the name is empty
   // Where the data came from, recorded in the model (model::source); at most 255 bytes.
   std::string_view provenance = {};
 };
@@ -37,6 +43,10 @@ struct compiled_model {
 // Tables: states are B, E, M, S; start must name all four, trans every allowed pair (B->E, B->M,
 // E->B, E->S, M->E, M->M, S->B, S->S); emission keys are single characters, and only those of
 // the Han range labelled by the HMM are kept.
+// Tagging: a word's tag is the one its last line with a tag gave. Tags and tagging states name
+// at most 255 tags of 1 to 7 bytes; the states' letters are B, E, M and S; at most 256 states.
+// Keyword table: a line that is not "word idf" is an error; a word listed twice keeps its last
+// value, and the median is taken over the words' values.
 // The bytes written are checked with model::verify before they are returned.
 // Errors in the sources are values (`error`); only memory running out throws (std::bad_alloc).
 // Cost: O(total size of the sources) plus sorting the words.

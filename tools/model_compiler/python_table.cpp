@@ -97,15 +97,55 @@ class parser {
     return error(std::string("expected '") + c + "'");
   }
 
+  bool at(char c) const { return pos_ < src_.size() && src_[pos_] == c; }
+
   bool value(python_value& v) {
     skip_blank();
     v.line = line_;
-    if (pos_ < src_.size() && src_[pos_] == '{') return dict(v);
+    if (at('{')) return dict(v);
+    if (at('(')) return tuple(v);
+    if (at('\'') || at('"') || at('u')) {
+      v.is = python_value::kind::string;
+      return string(v.text);
+    }
     return number(v);
   }
 
+  bool tuple(python_value& v) {
+    v.is = python_value::kind::tuple;
+    ++pos_;  // '('
+    for (;;) {
+      skip_blank();
+      if (at(')')) {
+        ++pos_;
+        return true;
+      }
+      python_value item;
+      if (!value(item)) return false;
+      v.items.push_back(std::move(item));
+      skip_blank();
+      if (at(',')) {
+        ++pos_;
+      } else if (!at(')')) {
+        return error("expected ',' or ')'");
+      }
+    }
+  }
+
+  // A dict key: a string, or a tuple of strings.
+  bool key(python_entry& entry) {
+    if (!at('(')) return string(entry.key);
+    python_value t;
+    if (!tuple(t)) return false;
+    for (python_value& item : t.items) {
+      if (item.is != python_value::kind::string) return error("expected a tuple of strings");
+      entry.key_tuple.push_back(std::move(item.text));
+    }
+    return true;
+  }
+
   bool dict(python_value& v) {
-    v.is_dict = true;
+    v.is = python_value::kind::dict;
     ++pos_;  // '{'
     for (;;) {
       skip_blank();
@@ -113,13 +153,12 @@ class parser {
         ++pos_;
         return true;
       }
-      std::u32string key;
-      if (!string(key)) return false;
+      python_entry entry;
+      if (!key(entry)) return false;
       skip_blank();
       if (!expect(':')) return false;
-      python_value item;
-      if (!value(item)) return false;
-      v.entries.push_back({std::move(key), std::move(item)});
+      if (!value(entry.value)) return false;
+      v.entries.push_back(std::move(entry));
       skip_blank();
       if (pos_ < src_.size() && src_[pos_] == ',') {
         ++pos_;

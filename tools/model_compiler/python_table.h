@@ -1,6 +1,7 @@
 // python_table: reads the HMM tables, which ship as Python source files holding one literal
-// `P = {...}` of nested dicts with string keys and float leaves. Only that data subset is
-// understood; anything else is an error, so a changed file cannot be misread silently.
+// `P = {...}` of nested dicts keyed by strings or tuples of strings, with float or tuple leaves.
+// Only that data subset is understood; anything else is an error, so a changed file cannot be
+// misread silently.
 #pragma once
 
 #include <string>
@@ -12,14 +13,20 @@ namespace cipin {
 struct python_entry;
 
 struct python_value {
-  bool is_dict = false;
+  enum class kind { number, string, tuple, dict };
+  kind is = kind::number;
   double number = 0;
   int line = 0;                       // where the value starts, for error messages
-  std::vector<python_entry> entries;  // in file order, when is_dict
+  std::u32string text;                // when a string
+  std::vector<python_value> items;    // when a tuple
+  std::vector<python_entry> entries;  // in file order, when a dict
+  bool is_dict() const { return is == kind::dict; }
 };
 
+// A key is a string (in `key`) or a tuple of strings (in `key_tuple`, `key` then empty).
 struct python_entry {
   std::u32string key;
+  std::vector<std::u32string> key_tuple;
   python_value value;
 };
 
@@ -30,8 +37,9 @@ struct python_table {
 
 // parse_python_table: the literal assigned to `P` in `source`. Accepts `from ... import ...`
 // lines, comments and blank lines around it. Keys are single- or double-quoted strings with
-// Python escapes (\uXXXX, \UXXXXXXXX, \xXX, \\, \', \", \n, \t, \r); numbers are decimal floats
-// with optional sign and exponent, converted with correct rounding. Linear in the source size.
+// Python escapes (\uXXXX, \UXXXXXXXX, \xXX, \\, \', \", \n, \t, \r), or tuples of such strings;
+// values are dicts, strings, tuples (a trailing comma allowed) and numbers, decimal floats with
+// optional sign and exponent, converted with correct rounding. Linear in the source size.
 python_table parse_python_table(std::string_view source);
 
 }  // namespace cipin
