@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     if (status) return status;
   }
   const cipin::user_words* words = user && !user->empty() ? &*user : nullptr;
-  if (line.options.mode == cipin::cli_mode::tokens) {
+  if (line.options.mode != cipin::cli_mode::count) {
     return cipin::run_tokens(line.options, words, stdout, stderr);
   }
   cipin::word_set stop_words;

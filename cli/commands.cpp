@@ -120,14 +120,28 @@ int run_tokens(const cli_options& options, const user_words* user, std::FILE* ou
       text_input::status read;
       while ((read = input.next(piece)) == text_input::status::piece) {
         warn_once(input, path, warned, err);
-        seg.segment(piece, [&](std::string_view token) {
-          append_json_string(written, token);
-          written.push_back('\n');
+        const auto flush_at = [&] {
           if (written.size() >= kFlushAt) {
             std::fwrite(written.data(), 1, written.size(), out);
             written.clear();
           }
-        });
+        };
+        if (options.mode == cli_mode::tagged) {
+          seg.segment_tagged(piece, [&](std::string_view token, std::string_view tag) {
+            written.push_back('[');
+            append_json_string(written, token);
+            written.append(", ");
+            append_json_string(written, tag);
+            written.append("]\n");
+            flush_at();
+          });
+        } else {
+          seg.segment(piece, [&](std::string_view token) {
+            append_json_string(written, token);
+            written.push_back('\n');
+            flush_at();
+          });
+        }
       }
       if (!write_checked(out, err, written)) return 1;
       written.clear();

@@ -81,6 +81,8 @@ parsed_command_line parse_command_line(const std::vector<std::string_view>& args
       options_done = true;
     } else if (arg == "--tokens") {
       o.mode = cli_mode::tokens;
+    } else if (arg == "--tagged") {
+      o.mode = cli_mode::tagged;
     } else if (is_option(arg, "--encoding")) {
       const std::optional<std::string_view> value = value_of("--encoding");
       if (!value) return usage_error("--encoding needs a NAME");
@@ -133,8 +135,9 @@ parsed_command_line parse_command_line(const std::vector<std::string_view>& args
       return usage_error("unknown option " + std::string(arg));
     }
   }
-  if (o.mode == cli_mode::tokens && !count_only.empty()) {
-    return usage_error("--tokens writes every token: " + std::string(count_only.front()) +
+  if (o.mode != cli_mode::count && !count_only.empty()) {
+    return usage_error(std::string(o.mode == cli_mode::tokens ? "--tokens" : "--tagged") +
+                       " writes every token: " + std::string(count_only.front()) +
                        " does not apply to it");
   }
   if (o.files.empty()) o.files.emplace_back("-");

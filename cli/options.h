@@ -10,7 +10,7 @@
 
 namespace cipin {
 
-enum class cli_mode { count, tokens };
+enum class cli_mode { count, tokens, tagged };
 
 struct cli_options {
   cli_mode mode = cli_mode::count;

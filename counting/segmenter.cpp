@@ -66,12 +66,40 @@ double pick(bool yes, double a, double b) {
 }  // namespace
 
 segmenter::segmenter(const model& m, const user_words* user)
-    : model_(&m), user_(user && !user->empty() ? user : nullptr), ascii_(ascii_class_bits()) {}
+    : model_(&m),
+      user_(user && !user->empty() ? user : nullptr),
+      ascii_(ascii_class_bits()),
+      plain_ascii_(ascii_) {
+  // The tagger's blocks lack '%' and '-'.
+  std::copy(ascii_, ascii_ + 128, tagging_ascii_);
+  tagging_ascii_['%'] &= static_cast<std::uint8_t>(~kBlockBit);
+  tagging_ascii_['-'] &= static_cast<std::uint8_t>(~kBlockBit);
+}
 
 std::vector<std::string_view> segmenter::segment(std::string_view text) {
   std::vector<std::string_view> tokens;
   segment(text, [&](std::string_view token) { tokens.push_back(token); });
   return tokens;
+}
+
+void segmenter::segment_tagged(std::string_view text, tagged_sink sink) {
+  words_only_ = false;
+  tagged_ = &sink;
+  ascii_ = tagging_ascii_;
+  auto untagged = [](std::string_view) {};
+  try {
+    if (user_) {
+      run<true>(text, untagged);
+    } else {
+      run<false>(text, untagged);
+    }
+  } catch (...) {
+    tagged_ = nullptr;
+    ascii_ = plain_ascii_;
+    throw;
+  }
+  tagged_ = nullptr;
+  ascii_ = plain_ascii_;
 }
 
 void segmenter::segment(std::string_view text, token_sink sink) {
@@ -108,7 +136,7 @@ void segmenter::run(std::string_view text, token_sink sink) {
     // route is one character, and those steps make one letter-and-digit run: the block is one
     // token. Most blocks of an English text are such; they skip the route and its scratch. A
     // block that goes on past the run takes the route from its start.
-    if (alnum_blocks_are_tokens && symbols_.empty() && is_ascii_alnum(bytes[pos])) {
+    if (alnum_blocks_are_tokens && !tagged_ && symbols_.empty() && is_ascii_alnum(bytes[pos])) {
       const std::size_t end = alnum_run_end(bytes, pos + 1, size);
       if (!block_at(text, end)) {
         if (!words_only_ || end - pos > 1) sink(text.substr(pos, end - pos));
@@ -133,7 +161,11 @@ void segmenter::run(std::string_view text, token_sink sink) {
         if (kUser) codes_.clear();
       }
       // One code point, or an ill-formed sequence that counts as one.
-      if (!words_only_) sink(text.substr(pos, static_cast<std::size_t>(length)));
+      if (tagged_) {
+        (*tagged_)(text.substr(pos, static_cast<std::size_t>(length)), "x");
+      } else if (!words_only_) {
+        sink(text.substr(pos, static_cast<std::size_t>(length)));
+      }
     }
     pos += static_cast<std::size_t>(length);
   }
@@ -288,7 +320,11 @@ void segmenter::cut_block(std::string_view block, token_sink sink) {
       }
       std::size_t end = at;
       for (std::size_t k = 0; k < step; ++k) end += sequence_length(block[end]);
-      sink(block.substr(at, end - at));
+      if (tagged_) {
+        (*tagged_)(block.substr(at, end - at), tag_of(block.substr(at, end - at), i, i + step));
+      } else {
+        sink(block.substr(at, end - at));
+      }
       at = end;
     }
     i += step;
@@ -322,6 +358,10 @@ bool segmenter::spells_word(std::size_t begin, std::size_t end) const {
 // `steps` holds the characters begin..end of the block, each a one-character step of the route.
 void segmenter::cut_buffer(std::string_view steps, std::size_t begin, std::size_t end,
                            token_sink sink) {
+  if (tagged_) {
+    tag_buffer(steps, begin, end);
+    return;
+  }
   if (end - begin == 1) {
     if (!words_only_) sink(steps);
     return;
@@ -364,6 +404,70 @@ void segmenter::cut_buffer(std::string_view steps, std::size_t begin, std::size_
       cut_between_han(steps.substr(at, run_end - at), sink);
     }
     at = run_end;
+  }
+}
+
+std::string_view segmenter::tag_of(std::string_view word, std::size_t begin,
+                                   std::size_t end) const {
+  if (user_) [[unlikely]] {
+    if (const std::string_view tag = user_->tag(word); !tag.empty()) return tag;
+  }
+  model::node_id node = model::kRoot;
+  for (std::size_t k = begin; k < end && node != model::kNoNode; ++k) {
+    node = symbols_[k] == 0 ? model::kNoNode : model_->child(node, symbols_[k]);
+  }
+  const std::string_view tag = node == model::kNoNode ? std::string_view{} : model_->word_tag(node);
+  return tag.empty() ? "x" : tag;
+}
+
+void segmenter::tag_buffer(std::string_view steps, std::size_t begin, std::size_t end) {
+  const tagged_sink& sink = *tagged_;
+  if (end - begin == 1 || spells_word(begin, end)) {
+    for (std::size_t at = 0, k = begin; at < steps.size(); ++k) {
+      const std::size_t length = sequence_length(steps[at]);
+      sink(steps.substr(at, length), tag_of(steps.substr(at, length), k, k + 1));
+      at += length;
+    }
+    return;
+  }
+  for (std::size_t at = 0; at < steps.size();) {
+    std::size_t run_end = at;
+    if (is_han(code_point_at(steps, at))) {
+      while (is_han(code_point_at(steps, run_end))) run_end += 3;
+      cut_by_pos_hmm(*model_, steps.substr(at, run_end - at), pos_scratch_, sink);
+    } else {
+      while (run_end < steps.size() && !is_han(code_point_at(steps, run_end))) {
+        run_end += sequence_length(steps[run_end]);
+      }
+      tag_between_han(steps.substr(at, run_end - at));
+    }
+    at = run_end;
+  }
+}
+
+void segmenter::tag_between_han(std::string_view text) const {
+  auto next = [&](std::size_t at) { return at + sequence_length(text[at]); };
+  auto number_part = [&](UChar32 c) { return c == '.' || is_digit(c); };
+  // [.D]+ | W+ by hand (D a decimal digit, W a word character); what lies between matches is
+  // one token.
+  for (std::size_t at = 0; at < text.size();) {
+    const UChar32 c = code_point_at(text, at);
+    std::size_t end = next(at);
+    std::string_view tag;
+    if (number_part(c)) {
+      while (number_part(code_point_at(text, end))) end = next(end);
+      tag = "m";
+    } else if (is_word(c)) {
+      while (is_word(code_point_at(text, end))) end = next(end);
+      tag = "eng";
+    } else {
+      for (UChar32 d; end < text.size() && !number_part(d = code_point_at(text, end)) && !is_word(d);) {
+        end = next(end);
+      }
+      tag = "x";
+    }
+    (*tagged_)(text.substr(at, end - at), tag);
+    at = end;
   }
 }
 

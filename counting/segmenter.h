@@ -28,6 +28,8 @@
 
 #include "counting/char_class.h"
 #include "counting/model.h"
+#include "counting/pos_hmm.h"
+#include "counting/tagged_sink.h"
 #include "counting/token_sink.h"
 #include "counting/user_words.h"
 
@@ -56,6 +58,19 @@ class segmenter {
   // point, most of a text's, are passed over without a call. Cost, scratch and errors as
   // segment's.
   void segment_words(std::string_view text, token_sink sink);
+
+  // segment_tagged: calls `sink` with every token of `text` and its part of speech, in order,
+  // as the reference tagger cuts and tags. The model must have the tagging tables
+  // (model::pos_state_count() > 0). The cut differs from segment's in three ways: '%' and '-'
+  // are not block characters; a gathered run that spells no word is cut by the tagging HMM
+  // (pos_hmm.h) in its Han runs, and between them into runs of '.' and decimal digits (tagged
+  // "m"), runs of word characters that begin with a letter ("eng") and runs of other
+  // characters ("x"); a user word added with frequency 0 is not cut into characters. Tags: a
+  // word on the route, or a character alone, takes the tag the user gave it, else the
+  // dictionary's, else "x"; a character outside blocks is "x". The views stay valid while the
+  // model and the user words live. Cost, scratch and errors as segment's, plus the tagging
+  // HMM's (pos_hmm.h) and one walk of the trie a token.
+  void segment_tagged(std::string_view text, tagged_sink sink);
 
  private:
   template <bool kUser>
@@ -98,6 +113,15 @@ class segmenter {
   const user_words* user_;
   const std::uint8_t* ascii_;
   bool words_only_ = false;  // the call is segment_words
+  // The call is segment_tagged: tokens go to *tagged_, and the ASCII classes are tagging_ascii_.
+  const tagged_sink* tagged_ = nullptr;
+  std::uint8_t tagging_ascii_[128];
+  const std::uint8_t* plain_ascii_;
+  // tag_of: the tag of the word spelt by the block's characters begin..end.
+  std::string_view tag_of(std::string_view word, std::size_t begin, std::size_t end) const;
+  void tag_buffer(std::string_view steps, std::size_t begin, std::size_t end);
+  void tag_between_han(std::string_view text) const;
+  pos_hmm_scratch pos_scratch_;
   // Scratch for the current block, by character: its trie symbol and the length of the route's
   // step from it. The characters themselves are read again from the text, which every block
   // character holds in well-formed UTF-8.
