@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/idf_file.h"
 #include "cli/merge_table.h"
 #include "cli/options.h"
 #include "cli/stop_words.h"
@@ -98,5 +99,16 @@ int main(int argc, char** argv) {
                                    })) {
     return status;
   }
-  return cipin::run_count(line.options, stop_words, merge, words, stdout, stderr);
+  std::optional<cipin::idf_table> idf;
+  if (!line.options.idf_file.empty()) {
+    idf.emplace();
+    if (const int status = read_each({line.options.idf_file}, "the idf table ",
+                                     [&](cipin::file_source& file, const std::string& name) {
+                                       return cipin::read_idf_file(file, name, *idf);
+                                     })) {
+      return status;
+    }
+  }
+  return cipin::run_count(line.options, stop_words, merge, words, idf ? &*idf : nullptr, stdout,
+                          stderr);
 }

@@ -68,12 +68,67 @@ std::string count_file(const std::string& path, const std::string& encoding,
 
 std::string display_name(const std::string& path) { return path == "-" ? "standard input" : path; }
 
-int run_count(const cli_options& options, const word_set& stop_words, const merge_table& merge,
-              const user_words* user, std::FILE* out, std::FILE* err) {
+namespace {
+
+// TextRank: each file cut and tagged on this thread into a graph of its own, joined to the
+// total once it has been read well.
+int run_textrank(const cli_options& options, const word_set& stop_words, const user_words* user,
+                 std::FILE* out, std::FILE* err) {
   int status = 0;
-  word_counts total(model::builtin(), user);
-  word_counts file_counts(model::builtin(), user);
-  parallel_counts counter(options.threads, user);
+  textrank_graph total(options.rule, &stop_words);
+  textrank_graph file_graph(options.rule, &stop_words);
+  segmenter seg(model::builtin(), user);
+  bool first = true;
+  for (const std::string& path : options.files) {
+    try {
+      file_graph.clear();
+      file_source file(path);
+      std::string fault = file.error();
+      if (fault.empty()) {
+        text_input input(file, options.encoding, std::size_t{256} << 10);
+        std::string piece;
+        bool warned = false;
+        text_input::status read;
+        while ((read = input.next(piece)) == text_input::status::piece) {
+          warn_once(input, path, warned, err);
+          seg.segment_tagged(piece, [&](std::string_view token, std::string_view tag) {
+            file_graph.add(token, tag);
+          });
+        }
+        if (read == text_input::status::fault) fault = input.fault();
+      }
+      if (!fault.empty()) {
+        complain(err, display_name(path), fault);
+        status = 1;
+        continue;
+      }
+      file_graph.end_text();
+      total.merge(file_graph);
+      if (!write_checked(out, err,
+                         format_keywords(total.rank(options.top), options.format, first))) {
+        return 1;
+      }
+      first = false;
+    } catch (const std::bad_alloc&) {
+      return out_of_memory(err, "counting", path);
+    }
+  }
+  return status;
+}
+
+}  // namespace
+
+int run_count(const cli_options& options, const word_set& stop_words, const merge_table& merge,
+              const user_words* user, const idf_table* idf, std::FILE* out, std::FILE* err) {
+  if (options.keywords == keyword_method::textrank) {
+    return run_textrank(options, stop_words, user, out, err);
+  }
+  int status = 0;
+  word_counts total(model::builtin(), user, options.rule);
+  word_counts file_counts(model::builtin(), user, options.rule);
+  parallel_counts counter(options.threads, user, options.rule);
+  const idf_lookup idf_of =
+      idf ? idf_lookup([idf](std::string_view w) { return idf->idf(w); }) : idf_lookup(builtin_idf);
   bool first = true;
   for (const std::string& path : options.files) {
     try {
@@ -87,9 +142,15 @@ int run_count(const cli_options& options, const word_set& stop_words, const merg
         continue;
       }
       total.merge(file_counts);
-      const ranking top = merge.empty() ? total.rank(options.top, stop_words)
-                                        : rank_merged(total, options.top, merge, stop_words);
-      const std::string table = format_ranking(top, options.format, first);
+      std::string table;
+      if (options.keywords == keyword_method::tfidf) {
+        table = format_keywords(rank_tfidf(total, options.top, idf_of, stop_words), options.format,
+                                first);
+      } else {
+        const ranking top = merge.empty() ? total.rank(options.top, stop_words)
+                                          : rank_merged(total, options.top, merge, stop_words);
+        table = format_ranking(top, options.format, first);
+      }
       if (!write_checked(out, err, table)) return 1;
       first = false;
     } catch (const std::bad_alloc&) {
@@ -128,6 +189,7 @@ int run_tokens(const cli_options& options, const user_words* user, std::FILE* ou
         };
         if (options.mode == cli_mode::tagged) {
           seg.segment_tagged(piece, [&](std::string_view token, std::string_view tag) {
+            if (!options.rule.tags.empty() && !options.rule.tag_matches(tag)) return;
             written.push_back('[');
             append_json_string(written, token);
             written.append(", ");

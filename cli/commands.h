@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/idf_file.h"
 #include "cli/merge_table.h"
 #include "cli/options.h"
 #include "cli/stop_words.h"
@@ -28,8 +29,12 @@ std::string display_name(const std::string& path);
 // counts whole or not at all: one that cannot be opened, read or decoded is reported and adds
 // nothing, and the next file goes on. Returns the exit status: 0, or 1 when a file was bad,
 // memory ran out (the run ends there, one line), or standard output failed (the run ends).
+// With options.keywords, the ranking is of keywords (keywords.h) instead, each file adding to
+// what the ranking is taken over: TF-IDF with `idf` when given, else the built-in table; stop
+// words are compared in lower case and join the reference's own. TextRank's pairs never span
+// two files, and it cuts on the caller's thread alone.
 int run_count(const cli_options& options, const word_set& stop_words, const merge_table& merge,
-              const user_words* user, std::FILE* out, std::FILE* err);
+              const user_words* user, const idf_table* idf, std::FILE* out, std::FILE* err);
 
 // run_tokens: writes every token of each file of `options`, one JSON string a line, a chunk at a
 // time, so a file of any size needs little memory (its longest block aside). A bad file is

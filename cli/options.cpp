@@ -10,8 +10,10 @@ namespace cipin {
 
 const std::string_view kUsage =
     "usage: cipin-cli [--top N] [--format lines|tsv|csv|json] [--stopwords FILE]\n"
-    "                 [--merge FILE] [--dict FILE] [-j N] [--encoding NAME] [FILE...]\n"
-    "       cipin-cli --tokens [--dict FILE] [--encoding NAME] [FILE...]\n"
+    "                 [--merge FILE] [--dict FILE] [--pos TAGS] [--min-length N]\n"
+    "                 [--keywords tfidf|textrank] [--idf FILE] [-j N] [--encoding NAME]\n"
+    "                 [FILE...]\n"
+    "       cipin-cli --tokens|--tagged [--dict FILE] [--encoding NAME] [FILE...]\n"
     "\n"
     "Counts the words of each FILE as one press of cipin's count button: after each file it\n"
     "prints the most frequent words of all files so far with their counts.\n"
@@ -27,7 +29,17 @@ const std::string_view kUsage =
     "                   \"canonical alias alias ...\" (# starts a comment)\n"
     "  -j N             count on N threads (default: one for each core); the counts are the\n"
     "                   same whatever N\n"
+    "  --pos TAGS       count only words with these parts of speech, comma-separated; a tag\n"
+    "                   ending in * takes every tag it begins (n* for every noun)\n"
+    "  --min-length N   count words of at least N characters (default 2; 1 counts single\n"
+    "                   characters that are letters or numbers)\n"
+    "  --keywords M     rank what the text is about instead of how often: tfidf or\n"
+    "                   textrank; each row is a word, its weight and its count (--top\n"
+    "                   defaults to 20)\n"
+    "  --idf FILE       tfidf's table of inverse document frequencies: \"word idf\" a line\n"
     "  --tokens         print every token of each FILE on its own line, as a JSON string\n"
+    "  --tagged         print every token of each FILE with its part of speech, as a JSON\n"
+    "                   array [\"word\", \"tag\"] a line\n"
     "  --encoding NAME  the files' encoding (GB18030, GBK, Big5, UTF-16, ...; default UTF-8)\n"
     "  --help           show this help\n"
     "  --version        show the version and where the dictionary came from\n"
@@ -66,6 +78,7 @@ parsed_command_line parse_command_line(const std::vector<std::string_view>& args
     return result;
   };
   std::vector<std::string_view> count_only;  // options --tokens would ignore
+  bool top_given = false;
   bool options_done = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
@@ -95,6 +108,43 @@ parsed_command_line parse_command_line(const std::vector<std::string_view>& args
       if (!parse_number(*value, o.top)) {
         return usage_error("--top needs a number, not " + std::string(*value));
       }
+      top_given = true;
+    } else if (is_option(arg, "--min-length")) {
+      count_only.push_back("--min-length");
+      const std::optional<std::string_view> value = value_of("--min-length");
+      if (!value || !parse_number(*value, o.rule.min_length) || o.rule.min_length == 0 ||
+          o.rule.min_length > 255) {
+        return usage_error("--min-length needs a number from 1 to 255");
+      }
+    } else if (is_option(arg, "--pos")) {
+      const std::optional<std::string_view> value = value_of("--pos");
+      if (!value) return usage_error("--pos needs tags");
+      for (std::string_view rest = *value;;) {
+        const std::size_t comma = rest.find(',');
+        std::string_view tag = rest.substr(0, comma);
+        tag_pattern p{std::string(tag), tag.ends_with('*')};
+        if (p.prefix) p.name.pop_back();
+        if (p.name.empty() && !p.prefix)
+          return usage_error("--pos needs tags, not " + std::string(*value));
+        o.rule.tags.push_back(std::move(p));
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+      }
+    } else if (is_option(arg, "--keywords")) {
+      count_only.push_back("--keywords");
+      const std::optional<std::string_view> value = value_of("--keywords");
+      if (value == "tfidf") {
+        o.keywords = keyword_method::tfidf;
+      } else if (value == "textrank") {
+        o.keywords = keyword_method::textrank;
+      } else {
+        return usage_error("--keywords needs tfidf or textrank");
+      }
+    } else if (is_option(arg, "--idf")) {
+      count_only.push_back("--idf");
+      const std::optional<std::string_view> value = value_of("--idf");
+      if (!value) return usage_error("--idf needs a FILE");
+      o.idf_file = *value;
     } else if (arg.starts_with("-j")) {
       count_only.push_back("-j");
       std::string_view value = arg.substr(2);
@@ -140,6 +190,16 @@ parsed_command_line parse_command_line(const std::vector<std::string_view>& args
                        " writes every token: " + std::string(count_only.front()) +
                        " does not apply to it");
   }
+  if (o.mode == cli_mode::tokens && !o.rule.tags.empty()) {
+    return usage_error("--tokens writes every token: --pos does not apply to it");
+  }
+  if (!o.idf_file.empty() && o.keywords != keyword_method::tfidf) {
+    return usage_error("--idf is for --keywords tfidf");
+  }
+  if (o.keywords != keyword_method::none && !o.merge_files.empty()) {
+    return usage_error("--merge does not apply to --keywords");
+  }
+  if (o.keywords != keyword_method::none && !top_given) o.top = 20;
   if (o.files.empty()) o.files.emplace_back("-");
   return result;
 }

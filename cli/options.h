@@ -7,15 +7,20 @@
 #include <vector>
 
 #include "cli/ranking_formats.h"
+#include "counting/count_rule.h"
 
 namespace cipin {
 
 enum class cli_mode { count, tokens, tagged };
+enum class keyword_method { none, tfidf, textrank };
 
 struct cli_options {
   cli_mode mode = cli_mode::count;
   std::string encoding = "UTF-8";
-  std::size_t top = 10;  // 0: every word
+  std::size_t top = 10;  // 0: every word; 20 by default with keywords
+  count_rule rule;       // --min-length, --pos
+  keyword_method keywords = keyword_method::none;
+  std::string idf_file;  // "" for the built-in table
   unsigned threads = 1;  // 1..1024
   ranking_format format = ranking_format::lines;
   std::vector<std::string> stop_word_files;   // in the order given

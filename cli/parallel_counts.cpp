@@ -4,7 +4,7 @@
 
 namespace cipin {
 
-parallel_counts::parallel_counts(unsigned threads, const user_words* user) {
+parallel_counts::parallel_counts(unsigned threads, const user_words* user, const count_rule& rule) {
   if (threads <= 1) return;
   threads_.reserve(threads);
   try {
@@ -20,7 +20,7 @@ parallel_counts::parallel_counts(unsigned threads, const user_words* user) {
   // adds the oldest one to its total, and no thread waits for either. No thread looks at a job
   // before add has queued one.
   jobs_ = std::vector<job>(threads + 2);
-  for (job& j : jobs_) j.counts = word_counts(model::builtin(), user);
+  for (job& j : jobs_) j.counts = word_counts(model::builtin(), user, rule);
 }
 
 parallel_counts::~parallel_counts() { stop_threads(); }

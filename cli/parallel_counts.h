@@ -21,8 +21,10 @@ class parallel_counts {
   // piece counted into word_counts that are reused from piece to piece. With one thread, or
   // when the system will not start them all, the pieces are counted on the caller's thread,
   // straight into the total. Pieces are cut with `user`'s words beside the model's when given
-  // (it must outlive this object); the caller's total must be made with the same.
-  explicit parallel_counts(unsigned threads, const user_words* user = nullptr);
+  // (it must outlive this object), and the tokens that count are those `rule` keeps; the
+  // caller's total must be made with the same.
+  explicit parallel_counts(unsigned threads, const user_words* user = nullptr,
+                           const count_rule& rule = {});
   ~parallel_counts();
   parallel_counts(const parallel_counts&) = delete;
   parallel_counts& operator=(const parallel_counts&) = delete;

@@ -1,5 +1,9 @@
 #include "cli/ranking_formats.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+
 #include "cli/json_string.h"
 #include "counting/diagnostic_lines.h"
 
@@ -49,6 +53,91 @@ std::string format_ranking(const ranking& top, ranking_format format, bool first
       for (std::size_t i = 0; i < top.size(); ++i) {
         out += i ? ", {\"word\": " : "{\"word\": ";
         append_json_string(out, top[i].word);
+        out.append(", \"count\": ").append(std::to_string(top[i].count)).append("}");
+      }
+      out += "]\n";
+      return out;
+  }
+  return out;
+}
+
+void append_double(std::string& out, double value) {
+  // The shortest digits, as scientific notation gives them; then Python's layout: positional
+  // for exponents from -4 to 15, else d.ddde+XX with at least two exponent digits.
+  char buffer[64];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  const bool negative = text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  const std::size_t e = text.find('e');
+  std::string digits(text.substr(0, e));
+  digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+  const int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
+  if (negative) out.push_back('-');
+  if (exponent >= -4 && exponent < 16) {
+    if (exponent < 0) {
+      out.append("0.").append(static_cast<std::size_t>(-exponent - 1), '0').append(digits);
+    } else if (digits.size() <= static_cast<std::size_t>(exponent) + 1) {
+      out.append(digits).append(static_cast<std::size_t>(exponent) + 1 - digits.size(), '0');
+      out.append(".0");
+    } else {
+      out.append(digits, 0, static_cast<std::size_t>(exponent) + 1)
+          .append(".")
+          .append(digits, static_cast<std::size_t>(exponent) + 1);
+    }
+    return;
+  }
+  out.push_back(digits[0]);
+  if (digits.size() > 1) out.append(".").append(digits, 1);
+  out.append(exponent < 0 ? "e-" : "e+");
+  const std::string power = std::to_string(exponent < 0 ? -exponent : exponent);
+  if (power.size() < 2) out.push_back('0');
+  out.append(power);
+}
+
+std::string format_keywords(const keyword_ranking& top, ranking_format format, bool first) {
+  std::string out;
+  switch (format) {
+    case ranking_format::lines: {
+      out += "[";
+      std::vector<std::string> words, counts;
+      for (std::size_t i = 0; i < top.size(); ++i) {
+        out += i ? ", (" : "(";
+        append_quoted(out, top[i].word);
+        out += ", ";
+        append_double(out, top[i].weight);
+        out += ")";
+        words.push_back(top[i].word);
+        counts.push_back(std::to_string(top[i].count));
+      }
+      out += "]\n";
+      return out + quoted_line(words) + quoted_line(counts);
+    }
+    case ranking_format::tsv:
+      if (!first) out += "\n";
+      for (const keyword_entry& e : top) {
+        out.append(e.word).append("\t");
+        append_double(out, e.weight);
+        out.append("\t").append(std::to_string(e.count)).append("\n");
+      }
+      return out;
+    case ranking_format::csv:
+      out += first ? "\xEF\xBB\xBF" : "\r\n";
+      for (const keyword_entry& e : top) {
+        append_csv_field(out, e.word);
+        out.append(",");
+        append_double(out, e.weight);
+        out.append(",").append(std::to_string(e.count)).append("\r\n");
+      }
+      return out;
+    case ranking_format::json:
+      out += "[";
+      for (std::size_t i = 0; i < top.size(); ++i) {
+        out += i ? ", {\"word\": " : "{\"word\": ";
+        append_json_string(out, top[i].word);
+        out.append(", \"weight\": ");
+        append_double(out, top[i].weight);
         out.append(", \"count\": ").append(std::to_string(top[i].count)).append("}");
       }
       out += "]\n";

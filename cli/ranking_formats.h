@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "counting/keywords.h"
 #include "counting/ranking.h"
 
 namespace cipin {
@@ -23,6 +24,18 @@ std::optional<ranking_format> parse_ranking_format(std::string_view name);
 //   json   one line: [{"word": "...", "count": N}, ...]
 // Tables after the first are set apart by a blank line in tsv and csv. Throws std::bad_alloc.
 std::string format_ranking(const ranking& top, ranking_format format, bool first);
+
+// format_keywords: `top` in `format`, each row a word, its weight and its count:
+//   lines  [('word', weight), ...], then the words and the counts as format_ranking writes them
+//   tsv    "word<TAB>weight<TAB>count" a line; csv "word,weight,count" a line, as above
+//   json   one line: [{"word": "...", "weight": W, "count": N}, ...]
+// Weights are written as Python's repr writes a float: the shortest digits that read back to the
+// same double. Throws std::bad_alloc.
+std::string format_keywords(const keyword_ranking& top, ranking_format format, bool first);
+
+// append_double: appends `value` (finite) as Python's repr writes it: "0.5", "1.0", "1e-05",
+// "1.8867900673428573".
+void append_double(std::string& out, double value);
 
 // append_csv_field: appends `field` as one CSV field: as it is, or between double quotes (with
 // each double quote doubled) when it holds a comma, a double quote, CR or LF.

@@ -51,7 +51,8 @@ std::optional<model> model::view(std::span<const std::byte> bytes) {
       !section_fits(h->idf_values_offset, std::uint64_t{h->idf_count} * sizeof(double))) {
     return std::nullopt;
   }
-  const auto* idf_begin = reinterpret_cast<const std::uint32_t*>(bytes.data() + h->idf_begin_offset);
+  const auto* idf_begin =
+      reinterpret_cast<const std::uint32_t*>(bytes.data() + h->idf_begin_offset);
   if (!section_fits(h->idf_words_offset, idf_begin[h->idf_count])) return std::nullopt;
   model m;
   const std::byte* base = bytes.data();
@@ -125,7 +126,9 @@ std::string_view model::verify_tagging() const {
     if (t > 0 && tag_name(t - 1) >= tag_name(t)) return "the tag names are not in order";
   }
   const std::uint32_t states = h.pos_state_count;
-  auto sound = [](double p) { return !std::isnan(p) && p < std::numeric_limits<double>::infinity(); };
+  auto sound = [](double p) {
+    return !std::isnan(p) && p < std::numeric_limits<double>::infinity();
+  };
   for (std::uint32_t s = 0; s < states; ++s) {
     const fmt::pos_state st = pos_states_[s];
     if (st.letter >= fmt::kStates || st.tag >= h.tag_count) return "a tagging state is unsound";
@@ -175,8 +178,8 @@ std::string_view model::verify_tagging() const {
     }
   }
   for (std::uint32_t i = 0; i < h.idf_count; ++i) {
-    if (idf_begin_[i] >= idf_begin_[i + 1] ||
-        (i > 0 && idf_word(i - 1) >= idf_word(i)) || !std::isfinite(idf_values_[i])) {
+    if (idf_begin_[i] >= idf_begin_[i + 1] || (i > 0 && idf_word(i - 1) >= idf_word(i)) ||
+        !std::isfinite(idf_values_[i])) {
       return "the idf table is unsound";
     }
   }

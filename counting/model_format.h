@@ -110,14 +110,14 @@ struct header {
   std::uint64_t emit_offset;         // double[kHanCount][kStates]
 
   // Tagging; every count is 0 in a model compiled without the tagging tables.
-  std::uint32_t tag_count;        // 0..kMaxTags
-  std::uint32_t pos_state_count;  // 0..kMaxPosStates
-  std::uint32_t pos_trans_count;  // transitions with a probability
-  std::uint32_t pos_emit_count;   // emission entries of all Han characters
-  std::uint64_t word_tags_offset;      // uint8_t[unit_count]
-  std::uint64_t tag_names_offset;      // char[tag_count][kTagSlot]
-  std::uint64_t pos_states_offset;     // pos_state[pos_state_count]
-  std::uint64_t pos_start_offset;      // double[pos_state_count]
+  std::uint32_t tag_count;          // 0..kMaxTags
+  std::uint32_t pos_state_count;    // 0..kMaxPosStates
+  std::uint32_t pos_trans_count;    // transitions with a probability
+  std::uint32_t pos_emit_count;     // emission entries of all Han characters
+  std::uint64_t word_tags_offset;   // uint8_t[unit_count]
+  std::uint64_t tag_names_offset;   // char[tag_count][kTagSlot]
+  std::uint64_t pos_states_offset;  // pos_state[pos_state_count]
+  std::uint64_t pos_start_offset;   // double[pos_state_count]
   // Transitions by the state they lead to, each run sorted by the state they come from:
   // pos_trans_begin[to] .. pos_trans_begin[to + 1] index pos_trans_from and pos_trans_prob.
   std::uint64_t pos_trans_begin_offset;  // uint32_t[pos_state_count + 1]

@@ -36,13 +36,18 @@ void for_each_state(const state_bits& bits, F f) {
 // The labelling's steps over one model, with the state sets it needs precomputed.
 class labeller {
  public:
-  explicit labeller(const model& m) : m_(m) {
+  labeller(const model& m, pos_hmm_scratch& scratch)
+      : m_(m), all_(scratch.all), live_(scratch.live) {
+    if (scratch.prepared_for == &m) return;
+    all_ = live_ = state_bits{};
     const std::uint32_t n = m.pos_state_count();
     for (std::uint32_t s = 0; s < n; ++s) {
       all_[s / 64] |= std::uint64_t{1} << (s % 64);
       const std::uint64_t* next = m.pos_next(s);
-      if ((next[0] | next[1] | next[2] | next[3]) != 0) live_[s / 64] |= std::uint64_t{1} << (s % 64);
+      if ((next[0] | next[1] | next[2] | next[3]) != 0)
+        live_[s / 64] |= std::uint64_t{1} << (s % 64);
     }
+    scratch.prepared_for = &m;
   }
 
   // The first character: its allowed states, scored from the start.
@@ -127,7 +132,8 @@ class labeller {
     state_bits bits{};
     const std::uint16_t* state = m_.pos_emit_state();
     for (std::uint32_t i = m_.pos_emit_begin(c), e = m_.pos_emit_begin(c + 1); i < e; ++i) {
-      if (state[i] & fmt::kAllowedBit) bits[(state[i] & 0xFF) / 64] |= std::uint64_t{1} << (state[i] % 64);
+      if (state[i] & fmt::kAllowedBit)
+        bits[(state[i] & 0xFF) / 64] |= std::uint64_t{1} << (state[i] % 64);
     }
     return none(bits) ? all_ : bits;
   }
@@ -143,9 +149,9 @@ class labeller {
   }
 
   const model& m_;
-  state_bits all_{};
-  state_bits live_{};  // states that some state may follow
-  scores emission_{};
+  state_bits& all_;
+  state_bits& live_;  // states that some state may follow
+  scores emission_;
 };
 
 }  // namespace
@@ -153,7 +159,7 @@ class labeller {
 void cut_by_pos_hmm(const model& m, std::string_view run, pos_hmm_scratch& scratch,
                     tagged_sink sink) {
   const std::size_t n = run.size() / 3;
-  labeller label(m);
+  labeller label(m, scratch);
   auto han = [&](std::size_t t) { return han_at(run.data() + 3 * t); };
   scratch.path.resize(n);
   std::uint8_t* path = scratch.path.data();

@@ -461,7 +461,8 @@ void segmenter::tag_between_han(std::string_view text) const {
       while (is_word(code_point_at(text, end))) end = next(end);
       tag = "eng";
     } else {
-      for (UChar32 d; end < text.size() && !number_part(d = code_point_at(text, end)) && !is_word(d);) {
+      for (UChar32 d;
+           end < text.size() && !number_part(d = code_point_at(text, end)) && !is_word(d);) {
         end = next(end);
       }
       tag = "x";

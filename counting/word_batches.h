@@ -22,6 +22,12 @@ class word_batches {
   // batches before then have been taken. The buffers are kept for the next text.
   template <class Take>
   void intern_words(segmenter& seg, word_interner& interner, std::string_view text, Take take) {
+    intern_cut(interner, text, take, [&](token_sink keep) { seg.segment_words(text, keep); });
+  }
+
+  // intern_cut: as intern_words, with the words that `cut` (called with a token_sink) gives.
+  template <class Take, class Cut>
+  void intern_cut(word_interner& interner, std::string_view text, Take take, Cut cut) {
     words_.clear();
     auto flush = [&] {
       ids_.resize(words_.size());
@@ -29,7 +35,7 @@ class word_batches {
       take(std::span<const word_interner::id>(ids_));
       words_.clear();
     };
-    seg.segment_words(text, [&](std::string_view word) {
+    cut([&](std::string_view word) {
       words_.push_back(word);
       if (words_.size() == kBatch) flush();
     });

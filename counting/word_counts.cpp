@@ -5,12 +5,26 @@
 namespace cipin {
 
 void word_counts::add_words(std::string_view text) {
-  batches_.intern_words(segmenter_, interned_, text,
-                        [this](std::span<const word_interner::id> ids) {
-                          counts_.resize(interned_.size(), 0);
-                          for (word_interner::id w : ids) ++counts_[w];
-                          words_ += ids.size();
-                        });
+  auto take = [this](std::span<const word_interner::id> ids) {
+    counts_.resize(interned_.size(), 0);
+    for (word_interner::id w : ids) ++counts_[w];
+    words_ += ids.size();
+  };
+  if (rule_.plain()) {
+    batches_.intern_words(segmenter_, interned_, text, take);
+  } else if (rule_.tags.empty()) {
+    batches_.intern_cut(interned_, text, take, [&](token_sink keep) {
+      segmenter_.segment(text, [&](std::string_view token) {
+        if (rule_.long_enough(token)) keep(token);
+      });
+    });
+  } else {
+    batches_.intern_cut(interned_, text, take, [&](token_sink keep) {
+      segmenter_.segment_tagged(text, [&](std::string_view token, std::string_view tag) {
+        if (rule_.tag_matches(tag) && rule_.long_enough(token)) keep(token);
+      });
+    });
+  }
 }
 
 void word_counts::merge(word_counts& later) {

@@ -18,6 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "counting/count_rule.h"
 #include "counting/ranking.h"
 #include "counting/segmenter.h"
 #include "counting/word_batches.h"
@@ -27,15 +28,18 @@ namespace cipin {
 
 class word_counts {
  public:
-  // The model, and `user` when given (user_words.h), must outlive the counts.
-  explicit word_counts(const model& m = model::builtin(), const user_words* user = nullptr)
-      : segmenter_(m, user) {}
+  // The model, and `user` when given (user_words.h), must outlive the counts. `rule` says which
+  // tokens count (count_rule.h); a rule with tags needs a model with the tagging tables.
+  explicit word_counts(const model& m = model::builtin(), const user_words* user = nullptr,
+                       count_rule rule = {})
+      : segmenter_(m, user), rule_(std::move(rule)) {}
 
-  // add_words: segments `text` (UTF-8, as it is) and counts every token whose length is not one
-  // code point, as word_tally::add_words does. Texts added one after another count as their
-  // concatenation whenever each ends between blocks (segmenter.h, rule 1). Cost: the
-  // segmentation plus one hash lookup a word. Throws std::bad_alloc when memory runs out (the
-  // counts are then those of an unknown part of `text`: drop them).
+  // add_words: segments `text` (UTF-8, as it is) and counts every token that the rule keeps;
+  // by default, every token whose length is not one code point, as word_tally::add_words does.
+  // Texts added one after another count as their concatenation whenever each ends between blocks
+  // (segmenter.h, rule 1). Cost: the segmentation plus one hash lookup a word. Throws
+  // std::bad_alloc when memory runs out (the counts are then those of an unknown part of `text`:
+  // drop them).
   void add_words(std::string_view text);
 
   // merge: adds the counts of `later` as if its texts had been added after this one's: words new
@@ -63,6 +67,7 @@ class word_counts {
 
  private:
   segmenter segmenter_;
+  count_rule rule_;
   word_interner interned_;
   word_batches batches_;
   std::vector<std::uint64_t> counts_;  // by id

@@ -60,10 +60,11 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  cipin::model_sources sources{{paths[0], texts[0]}, {paths[1], texts[1]}, {paths[2], texts[2]},
-                               {paths[3], texts[3]}, {paths[4], texts[4]}, {paths[5], texts[5]},
-                               {paths[6], texts[6]}, {paths[7], texts[7]}, {paths[8], texts[8]},
-                               provenance};
+  cipin::model_sources sources{{paths[0], texts[0]}, {paths[1], texts[1]},
+                               {paths[2], texts[2]}, {paths[3], texts[3]},
+                               {paths[4], texts[4]}, {paths[5], texts[5]},
+                               {paths[6], texts[6]}, {paths[7], texts[7]},
+                               {paths[8], texts[8]}, provenance};
   cipin::compiled_model compiled = cipin::compile_model(sources);
   if (!compiled.error.empty()) {
     std::cerr << compiled.error << "\n";

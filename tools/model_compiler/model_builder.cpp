@@ -249,10 +249,12 @@ std::string read_pos_tables(const model_sources& sources, pos_tables& pos) {
   for (const python_entry& entry : trans.value.entries) {
     int from = 0;
     find(entry, from);
-    if (!entry.value.is_dict()) return located(sources.pos_trans.name, entry.value.line, "expected a dict");
+    if (!entry.value.is_dict())
+      return located(sources.pos_trans.name, entry.value.line, "expected a dict");
     for (const python_entry& to_entry : entry.value.entries) {
       int to = 0;
-      if (!find(to_entry, to)) return located(sources.pos_trans.name, to_entry.value.line, kUnknown);
+      if (!find(to_entry, to))
+        return located(sources.pos_trans.name, to_entry.value.line, kUnknown);
       if (to_entry.value.is != python_value::kind::number) {
         return located(sources.pos_trans.name, to_entry.value.line, "expected a number");
       }
@@ -283,7 +285,8 @@ std::string read_pos_tables(const model_sources& sources, pos_tables& pos) {
   for (const python_entry& entry : emit.value.entries) {
     int state = 0;
     if (!find(entry, state)) return located(sources.pos_emit.name, entry.value.line, kUnknown);
-    if (!entry.value.is_dict()) return located(sources.pos_emit.name, entry.value.line, "expected a dict");
+    if (!entry.value.is_dict())
+      return located(sources.pos_emit.name, entry.value.line, "expected a dict");
     for (const python_entry& c : entry.value.entries) {
       if (c.key.size() != 1 || c.value.is != python_value::kind::number) {
         return located(sources.pos_emit.name, c.value.line, "expected character: number");
@@ -298,7 +301,8 @@ std::string read_pos_tables(const model_sources& sources, pos_tables& pos) {
   if (auto e = table_of(sources.char_state_tab, allowed); !e.empty()) return e;
   for (const python_entry& entry : allowed.value.entries) {
     if (entry.key.size() != 1 || entry.value.is != python_value::kind::tuple) {
-      return located(sources.char_state_tab.name, entry.value.line, "expected character: (state, ...)");
+      return located(sources.char_state_tab.name, entry.value.line,
+                     "expected character: (state, ...)");
     }
     if (entry.key[0] < fmt::kHanFirst || entry.key[0] > fmt::kHanLast) continue;
     if (entry.value.items.empty()) {
@@ -484,7 +488,8 @@ tagging flatten(const std::vector<std::string>& tag_names, const pos_tables& pos
   };
   t.trans_begin.push_back(0);
   for (std::size_t s = 0; s < pos.states.size(); ++s) {
-    t.states.push_back({static_cast<std::uint8_t>(pos.states[s].first), tag_index(pos.states[s].second)});
+    t.states.push_back(
+        {static_cast<std::uint8_t>(pos.states[s].first), tag_index(pos.states[s].second)});
     t.start.push_back(pos.start[s]);
     for (const auto& [from, p] : pos.trans_into[s]) {
       t.trans_from.push_back(from);
@@ -634,8 +639,9 @@ compiled_model compile_model(const model_sources& sources) {
   if (out.error = assign_symbols(dict, dict_name, symbols); !out.error.empty()) return out;
   const double log_total = std::log(static_cast<double>(dict.total));
   packed_trie trie;
-  out.error = pack_trie(build_double_array(make_keys(dict, symbols, log_total, tag_names), symbols.count),
-                        dict_name, trie);
+  out.error =
+      pack_trie(build_double_array(make_keys(dict, symbols, log_total, tag_names), symbols.count),
+                dict_name, trie);
   if (!out.error.empty()) return out;
 
   fmt::header h{};

@@ -1,0 +1,228 @@
+#include "counting/keywords.h"
+
+#include <unicode/ucasemap.h>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <memory>
+#include <new>
+
+#include "counting/model.h"
+
+namespace cipin {
+namespace {
+
+// The reference's own stop words for keywords, compared with the lower case of a word.
+constexpr std::array<std::string_view, 31> kBuiltinStopWords = {
+    "the",  "of",   "is", "and",  "to",   "in",  "that", "we",   "for",   "an",  "are",
+    "by",   "be",   "as", "on",   "with", "can", "if",   "from", "which", "you", "it",
+    "this", "then", "at", "have", "all",  "not", "one",  "has",  "or"};
+
+std::string lower_case(std::string_view word) {
+  bool ascii = true;
+  for (char c : word) ascii &= static_cast<unsigned char>(c) < 0x80;
+  std::string out(word);
+  if (ascii) {
+    for (char& c : out) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    return out;
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", 0, &status),
+                                                           &ucasemap_close);
+  if (U_FAILURE(status)) return out;
+  // Full case mapping can lengthen a word (İ becomes i and a combining dot).
+  out.resize(word.size() * 3 + 4);
+  const std::int32_t n =
+      ucasemap_utf8ToLower(map.get(), out.data(), static_cast<std::int32_t>(out.size()),
+                           word.data(), static_cast<std::int32_t>(word.size()), &status);
+  if (U_FAILURE(status)) return std::string(word);
+  out.resize(static_cast<std::size_t>(n));
+  return out;
+}
+
+// Python's float sum of small whole numbers is exact, so the order of adding does not matter.
+double as_double(std::uint64_t n) { return static_cast<double>(n); }
+
+}  // namespace
+
+bool is_keyword_stop_word(std::string_view word, const std::unordered_set<std::string>& extra) {
+  const std::string lower = lower_case(word);
+  return std::find(kBuiltinStopWords.begin(), kBuiltinStopWords.end(), lower) !=
+             kBuiltinStopWords.end() ||
+         extra.contains(lower);
+}
+
+double builtin_idf(std::string_view word) {
+  const model& m = model::builtin();
+  return m.idf(word).value_or(m.median_idf());
+}
+
+keyword_ranking rank_tfidf(const word_counts& counts, std::size_t top, const idf_lookup& idf,
+                           const std::unordered_set<std::string>& stop_words) {
+  const auto c = counts.counts();
+  const word_interner& words = counts.interned();
+  std::vector<word_interner::id> kept;
+  double total = 0;
+  for (word_interner::id w = 0; w < c.size(); ++w) {
+    if (c[w] == 0 || is_keyword_stop_word(words.word(w), stop_words)) continue;
+    kept.push_back(w);
+    total += as_double(c[w]);
+  }
+  keyword_ranking out;
+  out.reserve(kept.size());
+  for (word_interner::id w : kept) {
+    const std::string_view word = words.word(w);
+    out.push_back({std::string(word), as_double(c[w]) * (idf(word) / total), c[w]});
+  }
+  std::stable_sort(out.begin(), out.end(), [](const keyword_entry& a, const keyword_entry& b) {
+    return a.weight > b.weight;
+  });
+  if (top != 0 && out.size() > top) out.resize(top);
+  return out;
+}
+
+textrank_graph::textrank_graph(count_rule rule, const std::unordered_set<std::string>* stop_words)
+    : rule_(std::move(rule)), stop_words_(stop_words) {
+  if (rule_.tags.empty()) rule_.tags = {{"ns"}, {"n"}, {"vn"}, {"v"}};
+}
+
+void textrank_graph::add(std::string_view token, std::string_view tag) {
+  word_interner::id id = kNone;
+  if (rule_.tag_matches(tag) && rule_.long_enough(token)) {
+    auto [it, fresh] = stop_cache_.try_emplace(std::string(token), false);
+    if (fresh) {
+      static const std::unordered_set<std::string> kNoExtra;
+      it->second = is_keyword_stop_word(token, stop_words_ ? *stop_words_ : kNoExtra);
+    }
+    if (!it->second) {
+      const std::string_view one[] = {token};
+      words_.intern_all(one, std::span<word_interner::id>(&id, 1));
+      counts_.resize(words_.size(), 0);
+      ++counts_[id];
+    }
+  }
+  window_.push_back(id);
+  if (window_.size() == kSpan) pair_first();
+}
+
+// The reference pairs each token with the kSpan - 1 after it, a token at a time, and the order
+// in which pairs are first seen decides both the order of the sums and ties; so a token's pairs
+// are taken once the tokens after it are known.
+void textrank_graph::pair_first() {
+  const word_interner::id first = window_.front();
+  if (first != kNone) {
+    for (std::size_t k = 1; k < window_.size(); ++k) {
+      const word_interner::id later = window_[k];
+      if (later == kNone) continue;
+      const std::uint64_t key = (std::uint64_t{first} << 32) | later;
+      auto [at, added] = pair_index_.try_emplace(key, pairs_.size());
+      if (added) {
+        pairs_.push_back({first, later, 1});
+      } else {
+        ++pairs_[at->second].count;
+      }
+    }
+  }
+  window_.pop_front();
+}
+
+void textrank_graph::end_text() {
+  while (!window_.empty()) pair_first();
+}
+
+void textrank_graph::merge(textrank_graph& later) {
+  std::vector<std::string_view> words(later.words_.size());
+  for (word_interner::id w = 0; w < words.size(); ++w) words[w] = later.words_.word(w);
+  std::vector<word_interner::id> ids(words.size());
+  words_.intern_all(words, ids);
+  counts_.resize(words_.size(), 0);
+  for (word_interner::id w = 0; w < ids.size(); ++w) counts_[ids[w]] += later.counts_[w];
+  for (const pair_count& p : later.pairs_) {
+    const std::uint64_t key = (std::uint64_t{ids[p.from]} << 32) | ids[p.to];
+    auto [at, added] = pair_index_.try_emplace(key, pairs_.size());
+    if (added) {
+      pairs_.push_back({ids[p.from], ids[p.to], p.count});
+    } else {
+      pairs_[at->second].count += p.count;
+    }
+  }
+  later.clear();
+}
+
+void textrank_graph::clear() {
+  words_.truncate(0);
+  counts_.clear();
+  pairs_.clear();
+  pair_index_.clear();
+  window_.clear();
+}
+
+keyword_ranking textrank_graph::rank(std::size_t top) const {
+  // The graph's nodes in the order they joined it (a pair's earlier word, then its later),
+  // each with its edges in the order the pairs were first seen; a pair of a word with itself
+  // gives it two.
+  constexpr std::uint32_t kAbsent = std::numeric_limits<std::uint32_t>::max();
+  std::vector<std::uint32_t> node_of(words_.size(), kAbsent);
+  std::vector<word_interner::id> nodes;
+  struct edge {
+    std::uint32_t to;
+    double weight;
+  };
+  std::vector<std::vector<edge>> edges;
+  auto node = [&](word_interner::id w) {
+    if (node_of[w] == kAbsent) {
+      node_of[w] = static_cast<std::uint32_t>(nodes.size());
+      nodes.push_back(w);
+      edges.emplace_back();
+    }
+    return node_of[w];
+  };
+  for (const pair_count& p : pairs_) {
+    const std::uint32_t a = node(p.from);
+    edges[a].push_back({0, as_double(p.count)});
+    const std::uint32_t b = node(p.to);
+    edges[a].back().to = b;
+    edges[b].push_back({a, as_double(p.count)});
+  }
+  const std::size_t n = nodes.size();
+  constexpr double d = 0.85;
+  std::vector<double> ws(n, 1.0 / (n ? static_cast<double>(n) : 1.0));
+  std::vector<double> out_sum(n, 0.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (const edge& e : edges[i]) out_sum[i] += e.weight;
+  }
+  std::vector<std::uint32_t> by_bytes(n);
+  for (std::uint32_t i = 0; i < n; ++i) by_bytes[i] = i;
+  std::sort(by_bytes.begin(), by_bytes.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return words_.word(nodes[a]) < words_.word(nodes[b]);
+  });
+  for (int round = 0; round < 10; ++round) {
+    for (std::uint32_t i : by_bytes) {
+      double s = 0;
+      for (const edge& e : edges[i]) s += e.weight / out_sum[e.to] * ws[e.to];
+      ws[i] = (1 - d) + d * s;
+    }
+  }
+  double min_rank = std::numeric_limits<double>::max();
+  double max_rank = std::numeric_limits<double>::min();
+  for (double w : ws) {
+    if (w < min_rank) min_rank = w;
+    if (w > max_rank) max_rank = w;
+  }
+  keyword_ranking out;
+  out.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    out.push_back({std::string(words_.word(nodes[i])),
+                   (ws[i] - min_rank / 10.0) / (max_rank - min_rank / 10.0), counts_[nodes[i]]});
+  }
+  std::stable_sort(out.begin(), out.end(), [](const keyword_entry& a, const keyword_entry& b) {
+    return a.weight > b.weight;
+  });
+  if (top != 0 && out.size() > top) out.resize(top);
+  return out;
+}
+
+}  // namespace cipin

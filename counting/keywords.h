@@ -1,0 +1,97 @@
+// keywords: rankings of what a text is about rather than of how often its words occur, by the
+// reference's two methods: TF-IDF over counted words, and TextRank over a graph of words that
+// occur near each other. Weights are exactly the reference's doubles.
+//
+//   cipin::word_counts counts;  counts.add_words(text);
+//   cipin::keyword_ranking top = cipin::rank_tfidf(counts, 20, builtin_idf, stop);
+//
+// Threads: one object, one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "counting/count_rule.h"
+#include "counting/word_counts.h"
+#include "counting/word_interner.h"
+
+namespace cipin {
+
+struct keyword_entry {
+  std::string word;
+  double weight;
+  std::uint64_t count;  // how often the word counted
+  bool operator==(const keyword_entry&) const = default;
+};
+using keyword_ranking = std::vector<keyword_entry>;
+
+// is_keyword_stop_word: whether the lower case of `word` (Unicode's full mapping, as the
+// reference's str.lower) is in the reference's built-in English stop words or in `extra`.
+// Throws std::bad_alloc.
+bool is_keyword_stop_word(std::string_view word, const std::unordered_set<std::string>& extra);
+
+// idf_lookup: the inverse document frequency of a word.
+using idf_lookup = std::function<double(std::string_view)>;
+
+// builtin_idf: the model's keyword table, and its median for the words it lacks.
+double builtin_idf(std::string_view word);
+
+// rank_tfidf: the `top` words of `counts` (all when 0) that are not stop words
+// (is_keyword_stop_word), by weight = count × (idf / total), total the sum of their counts;
+// highest first, equal weights in order of first occurrence. O(distinct words · log).
+keyword_ranking rank_tfidf(const word_counts& counts, std::size_t top, const idf_lookup& idf,
+                           const std::unordered_set<std::string>& stop_words);
+
+// textrank_graph: the words of texts that pass a filter, joined by how often two of them stand
+// within `kSpan` tokens of each other, ranked as the reference's TextRank ranks them.
+class textrank_graph {
+ public:
+  static constexpr std::size_t kSpan = 5;
+
+  // A token passes when its tag matches `rule`'s tags (ns, n, vn and v when it has none), it
+  // has rule.min_length code points, and it is not a stop word (is_keyword_stop_word).
+  textrank_graph(count_rule rule, const std::unordered_set<std::string>* stop_words);
+
+  // add: the next token of the current text and its tag. Throws std::bad_alloc.
+  // end_text: the text is over (its last pairs are taken); the next token starts another, with
+  // no pair across. rank and merge see a text only once it has ended.
+  void add(std::string_view token, std::string_view tag);
+  void end_text();
+
+  // rank: the `top` words (all when 0) by their TextRank weight, highest first, equal weights in
+  // the order the words joined the graph: 10 rounds of d = 0.85 over the words in byte order,
+  // each edge weighing how often its pair was seen; then w = (w - min/10) / (max - min/10).
+  // O(rounds · edges + words · log).
+  keyword_ranking rank(std::size_t top) const;
+
+  // merge: adds what `later` saw as if its texts had come after this one's; `later` is left
+  // empty. O(its words and pairs).
+  void merge(textrank_graph& later);
+  void clear();
+
+ private:
+  struct pair_count {
+    word_interner::id from, to;
+    std::uint64_t count;
+  };
+  count_rule rule_;
+  const std::unordered_set<std::string>* stop_words_;
+  word_interner words_;
+  std::vector<std::uint64_t> counts_;  // by word
+  std::vector<pair_count> pairs_;      // in order of first sight
+  std::unordered_map<std::uint64_t, std::size_t> pair_index_;
+  void pair_first();
+  // The tokens of the text not yet paired with all those after them, at most kSpan: a word id,
+  // or kNone when the token did not pass.
+  static constexpr word_interner::id kNone = ~word_interner::id{0};
+  std::deque<word_interner::id> window_;
+  std::unordered_map<std::string, bool> stop_cache_;
+};
+
+}  // namespace cipin
