@@ -1,7 +1,7 @@
 // Any bytes through the segmenter: tokens are non-empty, tile the input exactly, and a second
 // call (reusing the scratch of the first) gives the same tokens; segment_words gives those of
 // more than one code point, and only those; and the shortcut for blocks of ASCII letters and
-// digits cuts them as the route does. The same again, for one input in sixteen, with the input's
+// digits cuts them as the route does; tagged tokens tile the input too, each with a tag. The same again, for one input in sixteen, with the input's
 // lines also read as a user dictionary (when they are one), whose words are walked beside the
 // model's.
 #include <cstdint>
@@ -59,6 +59,22 @@ void check(cipin::segmenter& seg, cipin::segmenter& routed, std::string_view tex
     ++next;
   }
   if (next != words.size()) std::abort();
+
+  // Tagged tokens tile the text too, each with a tag, the same on a second call.
+  std::vector<std::pair<std::string_view, std::string_view>> tagged;
+  at = 0;
+  seg.segment_tagged(text, [&](std::string_view token, std::string_view tag) {
+    if (token.empty() || token.data() != text.data() + at || tag.empty()) std::abort();
+    at += token.size();
+    tagged.emplace_back(token, tag);
+  });
+  if (at != text.size()) std::abort();
+  std::size_t again = 0;
+  seg.segment_tagged(text, [&](std::string_view token, std::string_view tag) {
+    if (again == tagged.size() || tagged[again] != std::pair{token, tag}) std::abort();
+    ++again;
+  });
+  if (again != tagged.size()) std::abort();
 }
 
 }  // namespace
