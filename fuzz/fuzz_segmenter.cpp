@@ -1,9 +1,9 @@
 // Any bytes through the segmenter: tokens are non-empty, tile the input exactly, and a second
 // call (reusing the scratch of the first) gives the same tokens; segment_words gives those of
 // more than one code point, and only those; and the shortcut for blocks of ASCII letters and
-// digits cuts them as the route does; tagged tokens tile the input too, each with a tag. The same again, for one input in sixteen, with the input's
-// lines also read as a user dictionary (when they are one), whose words are walked beside the
-// model's.
+// digits cuts them as the route does; tagged tokens tile the input too, each with a tag. The same
+// again, for one input in sixteen, with the input's lines also read as a user dictionary (when they
+// are one), whose words are walked beside the model's.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

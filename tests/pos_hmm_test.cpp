@@ -61,9 +61,8 @@ tagged label(const compiled_model& compiled, std::string_view run) {
   tagged out;
   if (!m) return out;
   pos_hmm_scratch scratch;
-  cut_by_pos_hmm(*m, run, scratch, [&](std::string_view word, std::string_view tag) {
-    out.emplace_back(word, tag);
-  });
+  cut_by_pos_hmm(*m, run, scratch,
+                 [&](std::string_view word, std::string_view tag) { out.emplace_back(word, tag); });
   return out;
 }
 
@@ -117,19 +116,43 @@ TEST_P(rejects_tagging, NamesFileAndLine) {
 INSTANTIATE_TEST_SUITE_P(
     model_builder, rejects_tagging,
     ::testing::Values(
-        bad_tables{"state_not_a_pair", kPosStart, "P={('B',): {}}", kPosEmit, kCharStates, {},
-                   "trans.py:1: a state is a tuple of a letter (B, E, M or S) and a tag of 1 to "
-                   "7 bytes"},
-        bad_tables{"tag_too_long", kPosStart, "P={('B', 'abcdefgh'): {}}", kPosEmit, kCharStates,
+        bad_tables{"state_not_a_pair",
+                   kPosStart,
+                   "P={('B',): {}}",
+                   kPosEmit,
+                   kCharStates,
                    {},
                    "trans.py:1: a state is a tuple of a letter (B, E, M or S) and a tag of 1 to "
                    "7 bytes"},
-        bad_tables{"start_misses_a_state", "P={('B', 'a'): -1.0}", kPosTrans, kPosEmit,
-                   kCharStates, {}, "start.py:1: a state has no start probability"},
-        bad_tables{"unknown_state", kPosStart, kPosTrans, "P={('M', 'a'): {}}", kCharStates, {},
+        bad_tables{"tag_too_long",
+                   kPosStart,
+                   "P={('B', 'abcdefgh'): {}}",
+                   kPosEmit,
+                   kCharStates,
+                   {},
+                   "trans.py:1: a state is a tuple of a letter (B, E, M or S) and a tag of 1 to "
+                   "7 bytes"},
+        bad_tables{"start_misses_a_state",
+                   "P={('B', 'a'): -1.0}",
+                   kPosTrans,
+                   kPosEmit,
+                   kCharStates,
+                   {},
+                   "start.py:1: a state has no start probability"},
+        bad_tables{"unknown_state",
+                   kPosStart,
+                   kPosTrans,
+                   "P={('M', 'a'): {}}",
+                   kCharStates,
+                   {},
                    "emit.py:1: expected a state that the transitions name"},
-        bad_tables{"character_without_states", kPosStart, kPosTrans, kPosEmit,
-                   "P={'\\u7532': ()}", {}, "states.py:1: a character allows no state"},
+        bad_tables{"character_without_states",
+                   kPosStart,
+                   kPosTrans,
+                   kPosEmit,
+                   "P={'\\u7532': ()}",
+                   {},
+                   "states.py:1: a character allows no state"},
         bad_tables{"idf_line", kPosStart, kPosTrans, kPosEmit, kCharStates, "甲 1\n乙 x\n",
                    "idf.txt:2: expected \"word idf\""},
         bad_tables{"idf_infinite", kPosStart, kPosTrans, kPosEmit, kCharStates, "甲 inf\n",
