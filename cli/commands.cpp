@@ -128,7 +128,10 @@ int run_count(const cli_options& options, const word_set& stop_words, const merg
   word_counts file_counts(model::builtin(), user, options.rule);
   parallel_counts counter(options.threads, user, options.rule);
   const idf_lookup idf_of =
-      idf ? idf_lookup([idf](std::string_view w) { return idf->idf(w); }) : idf_lookup(builtin_idf);
+      idf ? idf_lookup([idf](std::span<const std::string_view> words, std::span<double> out) {
+        for (std::size_t i = 0; i < words.size(); ++i) out[i] = idf->idf(words[i]);
+      })
+          : idf_lookup(builtin_idf);
   bool first = true;
   for (const std::string& path : options.files) {
     try {

@@ -1,6 +1,7 @@
 #include "counting/keywords.h"
 
 #include <unicode/ucasemap.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <array>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <new>
 
+#include "counting/char_class.h"
 #include "counting/model.h"
 
 namespace cipin {
@@ -30,9 +32,10 @@ std::string lower_case(std::string_view word) {
     return out;
   }
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", 0, &status),
-                                                           &ucasemap_close);
-  if (U_FAILURE(status)) return out;
+  // The root locale's full mapping, as Python's str.lower; opened once a thread.
+  thread_local const std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(
+      ucasemap_open("", 0, &status), &ucasemap_close);
+  if (!map) return out;
   // Full case mapping can lengthen a word (İ becomes i and a combining dot).
   out.resize(word.size() * 3 + 4);
   const std::int32_t n =
@@ -46,18 +49,29 @@ std::string lower_case(std::string_view word) {
 // Python's float sum of small whole numbers is exact, so the order of adding does not matter.
 double as_double(std::uint64_t n) { return static_cast<double>(n); }
 
+// han_only: whether `word` is Han characters alone, whose lower case is themselves and which no
+// built-in stop word is.
+bool han_only(std::string_view word) {
+  for (std::int32_t i = 0, n = static_cast<std::int32_t>(word.size()); i < n;) {
+    UChar32 c;
+    U8_NEXT(word.data(), i, n, c);
+    if (!is_han(c)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool is_keyword_stop_word(std::string_view word, const std::unordered_set<std::string>& extra) {
+  if (han_only(word)) return !extra.empty() && extra.contains(std::string(word));
   const std::string lower = lower_case(word);
-  return std::find(kBuiltinStopWords.begin(), kBuiltinStopWords.end(), lower) !=
-             kBuiltinStopWords.end() ||
-         extra.contains(lower);
+  return (lower.size() <= 5 && std::find(kBuiltinStopWords.begin(), kBuiltinStopWords.end(),
+                                         lower) != kBuiltinStopWords.end()) ||
+         (!extra.empty() && extra.contains(lower));
 }
 
-double builtin_idf(std::string_view word) {
-  const model& m = model::builtin();
-  return m.idf(word).value_or(m.median_idf());
+void builtin_idf(std::span<const std::string_view> words, std::span<double> out) {
+  model::builtin().idf_all(words, out);
 }
 
 keyword_ranking rank_tfidf(const word_counts& counts, std::size_t top, const idf_lookup& idf,
@@ -71,16 +85,26 @@ keyword_ranking rank_tfidf(const word_counts& counts, std::size_t top, const idf
     kept.push_back(w);
     total += as_double(c[w]);
   }
-  keyword_ranking out;
-  out.reserve(kept.size());
-  for (word_interner::id w : kept) {
-    const std::string_view word = words.word(w);
-    out.push_back({std::string(word), as_double(c[w]) * (idf(word) / total), c[w]});
+  std::vector<std::string_view> kept_words(kept.size());
+  for (std::size_t i = 0; i < kept.size(); ++i) kept_words[i] = words.word(kept[i]);
+  std::vector<double> idfs(kept.size());
+  idf(kept_words, idfs);
+  std::vector<double> weight(c.size());
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    weight[kept[i]] = as_double(c[kept[i]]) * (idfs[i] / total);
   }
-  std::stable_sort(out.begin(), out.end(), [](const keyword_entry& a, const keyword_entry& b) {
-    return a.weight > b.weight;
-  });
-  if (top != 0 && out.size() > top) out.resize(top);
+  // A stable sort by weight is a sort by weight, then by first occurrence; only the top is
+  // needed in order.
+  const std::size_t n = top == 0 ? kept.size() : std::min(top, kept.size());
+  std::partial_sort(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(n), kept.end(),
+                    [&](word_interner::id a, word_interner::id b) {
+                      return weight[a] != weight[b] ? weight[a] > weight[b] : a < b;
+                    });
+  keyword_ranking out;
+  out.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    out.push_back({std::string(words.word(kept[i])), weight[kept[i]], c[kept[i]]});
+  }
   return out;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,11 +37,13 @@ using keyword_ranking = std::vector<keyword_entry>;
 // Throws std::bad_alloc.
 bool is_keyword_stop_word(std::string_view word, const std::unordered_set<std::string>& extra);
 
-// idf_lookup: the inverse document frequency of a word.
-using idf_lookup = std::function<double(std::string_view)>;
+// idf_lookup: writes the inverse document frequency of each of `words` to the same place of
+// `out`; a batch at a time, so that a table in memory can fetch many at once.
+using idf_lookup =
+    std::function<void(std::span<const std::string_view> words, std::span<double> out)>;
 
 // builtin_idf: the model's keyword table, and its median for the words it lacks.
-double builtin_idf(std::string_view word);
+void builtin_idf(std::span<const std::string_view> words, std::span<double> out);
 
 // rank_tfidf: the `top` words of `counts` (all when 0) that are not stop words
 // (is_keyword_stop_word), by weight = count × (idf / total), total the sum of their counts;

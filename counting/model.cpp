@@ -48,7 +48,10 @@ std::optional<model> model::view(std::span<const std::byte> bytes) {
       !section_fits(h->pos_emit_state_offset, std::uint64_t{h->pos_emit_count} * 2) ||
       !section_fits(h->pos_emit_prob_offset, std::uint64_t{h->pos_emit_count} * sizeof(double)) ||
       !section_fits(h->idf_begin_offset, (std::uint64_t{h->idf_count} + 1) * 4) ||
-      !section_fits(h->idf_values_offset, std::uint64_t{h->idf_count} * sizeof(double))) {
+      !section_fits(h->idf_values_offset, std::uint64_t{h->idf_count} * sizeof(double)) ||
+      h->idf_slot_bits > fmt::kMaxIdfSlotBits ||
+      (std::uint64_t{1} << h->idf_slot_bits) < 2 * std::uint64_t{h->idf_count} ||
+      !section_fits(h->idf_slots_offset, (std::uint64_t{1} << h->idf_slot_bits) * 4)) {
     return std::nullopt;
   }
   const auto* idf_begin =
@@ -76,6 +79,7 @@ std::optional<model> model::view(std::span<const std::byte> bytes) {
   m.idf_begin_ = idf_begin;
   m.idf_words_ = reinterpret_cast<const char*>(base + h->idf_words_offset);
   m.idf_values_ = reinterpret_cast<const double*>(base + h->idf_values_offset);
+  m.idf_slots_ = reinterpret_cast<const std::uint32_t*>(base + h->idf_slots_offset);
   m.dead_ = h->unit_count - 1;
   return m;
 }
@@ -183,22 +187,69 @@ std::string_view model::verify_tagging() const {
       return "the idf table is unsound";
     }
   }
+  const std::size_t slots = std::size_t{1} << h.idf_slot_bits;
+  std::size_t filled = 0;
+  for (std::size_t i = 0; i < slots; ++i) {
+    if (idf_slots_[i] > h.idf_count) return "the idf index is unsound";
+    filled += idf_slots_[i] != 0;
+  }
+  // Every word is found, so every slot holds a different word and an empty slot ends each probe.
+  if (filled != h.idf_count) return "the idf index is unsound";
+  for (std::uint32_t i = 0; i < h.idf_count; ++i) {
+    if (idf(idf_word(i)) != idf_values_[i]) return "the idf index is unsound";
+  }
   return {};
 }
 
 std::optional<double> model::idf(std::string_view word) const {
-  std::uint32_t lo = 0, hi = header_->idf_count;
-  while (lo < hi) {
-    const std::uint32_t mid = lo + (hi - lo) / 2;
-    const std::string_view at = idf_word(mid);
-    if (at == word) return idf_values_[mid];
-    if (at < word) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
+  const std::uint32_t bits = header_->idf_slot_bits;
+  if (header_->idf_count == 0) return std::nullopt;
+  const std::size_t mask = (std::size_t{1} << bits) - 1;
+  const std::uint64_t h = fmt::idf_hash(word.data(), word.size());
+  for (std::size_t i = bits ? static_cast<std::size_t>(h >> (64 - bits)) : 0;; i = (i + 1) & mask) {
+    const std::uint32_t slot = idf_slots_[i];
+    if (slot == 0) return std::nullopt;
+    if (idf_word(slot - 1) == word) return idf_values_[slot - 1];
+  }
+}
+
+void model::idf_all(std::span<const std::string_view> words, std::span<double> out) const {
+  const std::uint32_t bits = header_->idf_slot_bits;
+  const std::size_t mask = (std::size_t{1} << bits) - 1;
+  constexpr std::size_t kBatch = 32;
+  std::size_t first[kBatch];
+  std::uint32_t found[kBatch];
+  for (std::size_t at = 0; at < words.size(); at += kBatch) {
+    const std::size_t n = std::min(kBatch, words.size() - at);
+    if (header_->idf_count == 0) {
+      for (std::size_t k = 0; k < n; ++k) out[at + k] = header_->median_idf;
+      continue;
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::string_view w = words[at + k];
+      const std::uint64_t h = fmt::idf_hash(w.data(), w.size());
+      first[k] = bits ? static_cast<std::size_t>(h >> (64 - bits)) : 0;
+      __builtin_prefetch(idf_slots_ + first[k]);
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+      found[k] = idf_slots_[first[k]];
+      if (found[k] != 0) {
+        __builtin_prefetch(idf_begin_ + found[k] - 1);
+        __builtin_prefetch(idf_values_ + found[k] - 1);
+      }
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::string_view w = words[at + k];
+      double value = header_->median_idf;
+      for (std::size_t i = first[k]; found[k] != 0; i = (i + 1) & mask, found[k] = idf_slots_[i]) {
+        if (idf_word(found[k] - 1) == w) {
+          value = idf_values_[found[k] - 1];
+          break;
+        }
+      }
+      out[at + k] = value;
     }
   }
-  return std::nullopt;
 }
 
 std::uint16_t model::astral_symbol(std::int32_t c) const {

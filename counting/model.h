@@ -136,9 +136,13 @@ class model {
   const double* pos_emit_prob() const { return pos_emit_prob_; }
 
   // idf: the inverse document frequency the keyword table gives `word`, nullopt when it has
-  // none. O(log n) comparisons. median_idf: what keywords use for a word the table lacks.
+  // none. One hash of the word and, nearly always, one or two slots. median_idf: what keywords use
+  // for a word the table lacks.
   std::optional<double> idf(std::string_view word) const;
   double median_idf() const { return header_->median_idf; }
+  // idf_all: idf(words[i]).value_or(median_idf()) into out[i] (as long as words), a batch at a
+  // time so that the memory of many look-ups is fetched at once.
+  void idf_all(std::span<const std::string_view> words, std::span<double> out) const;
   std::uint32_t idf_count() const { return header_->idf_count; }
 
   // source: where the model's data came from, as the model compiler was told ("python3-jieba
@@ -176,6 +180,7 @@ class model {
   const std::uint32_t* idf_begin_ = nullptr;
   const char* idf_words_ = nullptr;
   const double* idf_values_ = nullptr;
+  const std::uint32_t* idf_slots_ = nullptr;
   node_id dead_ = 0;  // the last unit
 };
 

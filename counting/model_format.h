@@ -5,6 +5,7 @@
 // contiguous run of bytes that can be embedded in an executable.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -87,6 +88,15 @@ struct pos_state {
 // of states names it (a character with no such entry may take any state).
 inline constexpr std::uint16_t kAllowedBit = 0x100;
 
+// The keyword table's hash: FNV-1a over the word's bytes, its top bits choosing the first slot.
+inline std::uint64_t idf_hash(const char* word, std::size_t size) {
+  std::uint64_t h = 0xcbf29ce484222325u;
+  for (std::size_t i = 0; i < size; ++i)
+    h = (h ^ static_cast<std::uint8_t>(word[i])) * 0x100000001b3u;
+  return h * 0x9E3779B97F4A7C15u;
+}
+inline constexpr std::uint32_t kMaxIdfSlotBits = 31;
+
 struct header {
   char magic[8];
   std::uint32_t version;
@@ -133,11 +143,14 @@ struct header {
 
   // Inverse document frequencies for keywords: words sorted bytewise, each with its idf.
   std::uint32_t idf_count;
-  std::uint32_t unused2;            // 0; keeps median_idf aligned
+  std::uint32_t idf_slot_bits;      // the hash index has 2^idf_slot_bits slots, at most half full
   double median_idf;                // of the values, as sorted(values)[n // 2]; 0 when none
   std::uint64_t idf_begin_offset;   // uint32_t[idf_count + 1], byte offsets into idf_words
   std::uint64_t idf_words_offset;   // char[idf_begin[idf_count]], UTF-8
   std::uint64_t idf_values_offset;  // double[idf_count]
+  // Open addressing with linear probing from idf_slot(idf_hash(word)): a word's index + 1, 0 in
+  // an empty slot.
+  std::uint64_t idf_slots_offset;  // uint32_t[2^idf_slot_bits]
   std::uint64_t total_size;
   // Where the data came from (the package's version and a checksum of its files), UTF-8, ended
   // by the first NUL byte; the last byte is always 0.

@@ -359,7 +359,7 @@ std::string read_idf(const model_source& src, idf_table& idf) {
   for (const auto& [word, value] : idf.words) sorted.push_back(value);
   std::sort(sorted.begin(), sorted.end());
   idf.median = sorted.empty() ? 0 : sorted[sorted.size() / 2];
-  if (idf.words.size() >= 0xFFFFFFFF) return std::string(src.name) + ": too many words";
+  if (idf.words.size() > (std::size_t{1} << 30)) return std::string(src.name) + ": too many words";
   return {};
 }
 
@@ -473,6 +473,8 @@ struct tagging {
   std::vector<std::uint32_t> idf_begin{0};
   std::vector<char> idf_words;
   std::vector<double> idf_values;
+  std::uint32_t idf_slot_bits = 0;
+  std::vector<std::uint32_t> idf_slots{0};
 };
 
 tagging flatten(const std::vector<std::string>& tag_names, const pos_tables& pos,
@@ -514,6 +516,16 @@ tagging flatten(const std::vector<std::string>& tag_names, const pos_tables& pos
     t.idf_words.insert(t.idf_words.end(), word.begin(), word.end());
     t.idf_begin.push_back(static_cast<std::uint32_t>(t.idf_words.size()));
     t.idf_values.push_back(value);
+  }
+  while ((std::size_t{1} << t.idf_slot_bits) < 2 * idf.words.size()) ++t.idf_slot_bits;
+  const std::size_t mask = (std::size_t{1} << t.idf_slot_bits) - 1;
+  t.idf_slots.assign(mask + 1, 0);
+  for (std::size_t w = 0; w < idf.words.size(); ++w) {
+    const std::string& word = idf.words[w].first;
+    const std::uint64_t h = fmt::idf_hash(word.data(), word.size());
+    std::size_t i = t.idf_slot_bits ? static_cast<std::size_t>(h >> (64 - t.idf_slot_bits)) : 0;
+    while (t.idf_slots[i] != 0) i = (i + 1) & mask;
+    t.idf_slots[i] = static_cast<std::uint32_t>(w + 1);
   }
   return t;
 }
@@ -557,6 +569,8 @@ std::vector<std::byte> lay_out(fmt::header h, const symbol_table& symbols, const
   h.idf_begin_offset = section(tags.idf_begin);
   h.idf_words_offset = section(tags.idf_words);
   h.idf_values_offset = section(tags.idf_values);
+  h.idf_slot_bits = tags.idf_slot_bits;
+  h.idf_slots_offset = section(tags.idf_slots);
   h.total_size = align16(end);
 
   std::vector<std::byte> bytes(h.total_size, std::byte{0});
@@ -580,6 +594,7 @@ std::vector<std::byte> lay_out(fmt::header h, const symbol_table& symbols, const
   put(bytes, h.idf_begin_offset, tags.idf_begin.data(), tags.idf_begin.size());
   put(bytes, h.idf_words_offset, tags.idf_words.data(), tags.idf_words.size());
   put(bytes, h.idf_values_offset, tags.idf_values.data(), tags.idf_values.size());
+  put(bytes, h.idf_slots_offset, tags.idf_slots.data(), tags.idf_slots.size());
   return bytes;
 }
 
