@@ -32,9 +32,14 @@ struct count_rule {
   // plain: the rule of the window's tally (segment_words).
   bool plain() const { return min_length == 2 && tags.empty(); }
 
+  // Tags are a few bytes: compared by hand, without a call.
   bool tag_matches(std::string_view tag) const {
     for (const tag_pattern& p : tags) {
-      if (p.prefix ? tag.starts_with(p.name) : tag == p.name) return true;
+      const std::size_t n = p.name.size();
+      if (p.prefix ? tag.size() < n : tag.size() != n) continue;
+      std::size_t i = 0;
+      while (i < n && tag[i] == p.name[i]) ++i;
+      if (i == n) return true;
     }
     return false;
   }

@@ -111,7 +111,9 @@ class model {
   // tag_name: the name of tag `index` (< tag_count()).
   std::string_view tag_name(std::uint32_t index) const {
     const char* name = tag_names_ + std::size_t{index} * model_format::kTagSlot;
-    return {name, std::char_traits<char>::length(name)};
+    std::size_t length = 0;
+    while (length < model_format::kMaxTagBytes && name[length] != '\0') ++length;
+    return {name, length};
   }
   std::uint32_t tag_count() const { return header_->tag_count; }
 

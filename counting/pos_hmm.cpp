@@ -37,10 +37,23 @@ void for_each_state(const state_bits& bits, F f) {
 class labeller {
  public:
   labeller(const model& m, pos_hmm_scratch& scratch)
-      : m_(m), all_(scratch.all), live_(scratch.live) {
+      : m_(m),
+        all_(scratch.all),
+        live_(scratch.live),
+        before_(scratch.before),
+        rank_(scratch.rank) {
     if (scratch.prepared_for == &m) return;
     all_ = live_ = state_bits{};
     const std::uint32_t n = m.pos_state_count();
+    before_.assign(n, state_bits{});
+    rank_.assign(std::size_t{n} * 256, 0);
+    for (std::uint32_t y = 0; y < n; ++y) {
+      for (std::uint32_t i = m.pos_trans_begin(y); i < m.pos_trans_begin(y + 1); ++i) {
+        const std::uint32_t from = m.pos_trans_from()[i];
+        before_[y][from / 64] |= std::uint64_t{1} << (from % 64);
+        rank_[std::size_t{y} * 256 + from] = static_cast<std::uint8_t>(i - m.pos_trans_begin(y));
+      }
+    }
     for (std::uint32_t s = 0; s < n; ++s) {
       all_[s / 64] |= std::uint64_t{1} << (s % 64);
       const std::uint64_t* next = m.pos_next(s);
@@ -90,19 +103,24 @@ class labeller {
         back[y] = best;
       });
     } else {
-      const std::uint8_t* from = m_.pos_trans_from();
       const double* prob = m_.pos_trans_prob();
       for_each_state(now, [&](std::uint32_t y) {
         double best = -std::numeric_limits<double>::infinity();
         std::uint8_t arg = 0;
         bool found = false;
-        for (std::uint32_t i = m_.pos_trans_begin(y), e = m_.pos_trans_begin(y + 1); i < e; ++i) {
-          if (!has(before, from[i])) continue;
-          const double candidate = score[from[i]] + prob[i] + emission_[y];
-          if (!found || candidate >= best) {
-            best = candidate;
-            arg = from[i];
-            found = true;
+        // The states before that may lead to y, in order.
+        const state_bits& preds = before_[y];
+        const double* into = prob + m_.pos_trans_begin(y);
+        const std::uint8_t* place = rank_.data() + std::size_t{y} * 256;
+        for (std::uint32_t w = 0; w < 4; ++w) {
+          for (std::uint64_t b = preds[w] & before[w]; b != 0; b &= b - 1) {
+            const std::uint32_t s = 64 * w + static_cast<std::uint32_t>(std::countr_zero(b));
+            const double candidate = score[s] + into[place[s]] + emission_[y];
+            if (!found || candidate >= best) {
+              best = candidate;
+              arg = static_cast<std::uint8_t>(s);
+              found = true;
+            }
           }
         }
         out[y] = best;
@@ -150,7 +168,9 @@ class labeller {
 
   const model& m_;
   state_bits& all_;
-  state_bits& live_;  // states that some state may follow
+  state_bits& live_;                 // states that some state may follow
+  std::vector<state_bits>& before_;  // by state, those it may follow
+  std::vector<std::uint8_t>& rank_;
   scores emission_;
 };
 

@@ -136,10 +136,21 @@ void segmenter::run(std::string_view text, token_sink sink) {
     // route is one character, and those steps make one letter-and-digit run: the block is one
     // token. Most blocks of an English text are such; they skip the route and its scratch. A
     // block that goes on past the run takes the route from its start.
-    if (alnum_blocks_are_tokens && !tagged_ && symbols_.empty() && is_ascii_alnum(bytes[pos])) {
+    if (alnum_blocks_are_tokens && symbols_.empty() && is_ascii_alnum(bytes[pos])) {
       const std::size_t end = alnum_run_end(bytes, pos + 1, size);
       if (!block_at(text, end)) {
-        if (!words_only_ || end - pos > 1) sink(text.substr(pos, end - pos));
+        if (tagged_) {
+          // The tagger's run of single characters: one is tagged as a word, more are cut
+          // between Han runs (leading digits, then the rest).
+          const std::string_view run = text.substr(pos, end - pos);
+          if (end - pos == 1) {
+            (*tagged_)(run, tag_of_char(run));
+          } else {
+            tag_between_han(run);
+          }
+        } else if (!words_only_ || end - pos > 1) {
+          sink(text.substr(pos, end - pos));
+        }
         pos = end;
         continue;
       }
@@ -416,6 +427,19 @@ std::string_view segmenter::tag_of(std::string_view word, std::size_t begin,
   for (std::size_t k = begin; k < end && node != model::kNoNode; ++k) {
     node = symbols_[k] == 0 ? model::kNoNode : model_->child(node, symbols_[k]);
   }
+  const std::string_view tag = node == model::kNoNode ? std::string_view{} : model_->word_tag(node);
+  return tag.empty() ? "x" : tag;
+}
+
+std::string_view segmenter::tag_of_char(std::string_view character) const {
+  if (user_) [[unlikely]] {
+    if (const std::string_view tag = user_->tag(character); !tag.empty()) return tag;
+  }
+  UChar32 c;
+  std::int32_t i = 0;
+  U8_NEXT(character.data(), i, static_cast<std::int32_t>(character.size()), c);
+  const std::uint16_t symbol = model_->symbol(c);
+  const model::node_id node = symbol == 0 ? model::kNoNode : model_->child(model::kRoot, symbol);
   const std::string_view tag = node == model::kNoNode ? std::string_view{} : model_->word_tag(node);
   return tag.empty() ? "x" : tag;
 }

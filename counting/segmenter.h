@@ -120,6 +120,8 @@ class segmenter {
   // tag_of: the tag of the word spelt by the block's characters begin..end.
   std::string_view tag_of(std::string_view word, std::size_t begin, std::size_t end) const;
   void tag_buffer(std::string_view steps, std::size_t begin, std::size_t end);
+  // tag_of_char: the tag of a one-character word.
+  std::string_view tag_of_char(std::string_view character) const;
   void tag_between_han(std::string_view text) const;
   pos_hmm_scratch pos_scratch_;
   // Scratch for the current block, by character: its trie symbol and the length of the route's

@@ -1,9 +1,9 @@
 // Any bytes through the segmenter: tokens are non-empty, tile the input exactly, and a second
 // call (reusing the scratch of the first) gives the same tokens; segment_words gives those of
 // more than one code point, and only those; and the shortcut for blocks of ASCII letters and
-// digits cuts them as the route does; tagged tokens tile the input too, each with a tag. The same
-// again, for one input in sixteen, with the input's lines also read as a user dictionary (when they
-// are one), whose words are walked beside the model's.
+// digits cuts them as the route does; tagged tokens tile the input too, each with a tag, and the
+// shortcut tags as the route does. The same again, for one input in sixteen, with the input's lines
+// also read as a user dictionary (when they are one), whose words are walked beside the model's.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -75,6 +75,12 @@ void check(cipin::segmenter& seg, cipin::segmenter& routed, std::string_view tex
     ++again;
   });
   if (again != tagged.size()) std::abort();
+  std::size_t routed_at = 0;
+  routed.segment_tagged(text, [&](std::string_view token, std::string_view tag) {
+    if (routed_at == tagged.size() || tagged[routed_at] != std::pair{token, tag}) std::abort();
+    ++routed_at;
+  });
+  if (routed_at != tagged.size()) std::abort();
 }
 
 }  // namespace
