@@ -116,15 +116,20 @@ textrank_graph::textrank_graph(count_rule rule, const std::unordered_set<std::st
 void textrank_graph::add(std::string_view token, std::string_view tag) {
   word_interner::id id = kNone;
   if (rule_.tag_matches(tag) && rule_.long_enough(token)) {
-    auto [it, fresh] = stop_cache_.try_emplace(std::string(token), false);
-    if (fresh) {
-      static const std::unordered_set<std::string> kNoExtra;
-      it->second = is_keyword_stop_word(token, stop_words_ ? *stop_words_ : kNoExtra);
-    }
-    if (!it->second) {
-      const std::string_view one[] = {token};
-      words_.intern_all(one, std::span<word_interner::id>(&id, 1));
+    const std::string_view one[] = {token};
+    words_.intern_all(one, std::span<word_interner::id>(&id, 1));
+    if (id >= counts_.size()) {
       counts_.resize(words_.size(), 0);
+      stop_.resize(words_.size(), kUnknown);
+    }
+    if (stop_[id] == kUnknown) {
+      static const std::unordered_set<std::string> kNoExtra;
+      stop_[id] =
+          is_keyword_stop_word(token, stop_words_ ? *stop_words_ : kNoExtra) ? kStop : kKeep;
+    }
+    if (stop_[id] == kStop) {
+      id = kNone;
+    } else {
       ++counts_[id];
     }
   }
@@ -141,16 +146,41 @@ void textrank_graph::pair_first() {
     for (std::size_t k = 1; k < window_.size(); ++k) {
       const word_interner::id later = window_[k];
       if (later == kNone) continue;
-      const std::uint64_t key = (std::uint64_t{first} << 32) | later;
-      auto [at, added] = pair_index_.try_emplace(key, pairs_.size());
-      if (added) {
-        pairs_.push_back({first, later, 1});
-      } else {
-        ++pairs_[at->second].count;
-      }
+      count_pair(first, later, 1);
     }
   }
   window_.pop_front();
+}
+
+void textrank_graph::count_pair(word_interner::id earlier, word_interner::id later,
+                                std::uint64_t count) {
+  const std::uint64_t key = (std::uint64_t{earlier} << 32) | later;
+  std::size_t mask = pair_keys_.size() - 1;
+  std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 20) & mask;
+  for (; pair_keys_[i] != kNoPair; i = (i + 1) & mask) {
+    if (pair_keys_[i] == key) {
+      pairs_[pair_slots_[i]].count += count;
+      return;
+    }
+  }
+  if (2 * (pairs_.size() + 1) > pair_keys_.size()) {
+    // Twice the slots, every pair placed again.
+    pair_keys_.assign(2 * pair_keys_.size(), kNoPair);
+    pair_slots_.assign(pair_keys_.size(), 0);
+    mask = pair_keys_.size() - 1;
+    for (std::uint32_t p = 0; p < pairs_.size(); ++p) {
+      const std::uint64_t k = (std::uint64_t{pairs_[p].from} << 32) | pairs_[p].to;
+      std::size_t j = static_cast<std::size_t>((k * 0x9E3779B97F4A7C15u) >> 20) & mask;
+      while (pair_keys_[j] != kNoPair) j = (j + 1) & mask;
+      pair_keys_[j] = k;
+      pair_slots_[j] = p;
+    }
+    i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 20) & mask;
+    while (pair_keys_[i] != kNoPair) i = (i + 1) & mask;
+  }
+  pair_keys_[i] = key;
+  pair_slots_[i] = static_cast<std::uint32_t>(pairs_.size());
+  pairs_.push_back({earlier, later, count});
 }
 
 void textrank_graph::end_text() {
@@ -163,15 +193,13 @@ void textrank_graph::merge(textrank_graph& later) {
   std::vector<word_interner::id> ids(words.size());
   words_.intern_all(words, ids);
   counts_.resize(words_.size(), 0);
-  for (word_interner::id w = 0; w < ids.size(); ++w) counts_[ids[w]] += later.counts_[w];
+  stop_.resize(words_.size(), kUnknown);
+  for (word_interner::id w = 0; w < ids.size(); ++w) {
+    counts_[ids[w]] += later.counts_[w];
+    stop_[ids[w]] = later.stop_[w];
+  }
   for (const pair_count& p : later.pairs_) {
-    const std::uint64_t key = (std::uint64_t{ids[p.from]} << 32) | ids[p.to];
-    auto [at, added] = pair_index_.try_emplace(key, pairs_.size());
-    if (added) {
-      pairs_.push_back({ids[p.from], ids[p.to], p.count});
-    } else {
-      pairs_[at->second].count += p.count;
-    }
+    count_pair(ids[p.from], ids[p.to], p.count);
   }
   later.clear();
 }
@@ -179,8 +207,9 @@ void textrank_graph::merge(textrank_graph& later) {
 void textrank_graph::clear() {
   words_.truncate(0);
   counts_.clear();
+  stop_.clear();
   pairs_.clear();
-  pair_index_.clear();
+  std::fill(pair_keys_.begin(), pair_keys_.end(), kNoPair);
   window_.clear();
 }
 

@@ -88,13 +88,21 @@ class textrank_graph {
   word_interner words_;
   std::vector<std::uint64_t> counts_;  // by word
   std::vector<pair_count> pairs_;      // in order of first sight
-  std::unordered_map<std::uint64_t, std::size_t> pair_index_;
+  // Where each pair (earlier << 32 | later) is in pairs_: open addressing, linear probing, at
+  // most half full; kNoPair in an empty slot.
+  static constexpr std::uint64_t kNoPair = ~std::uint64_t{0};
+  std::vector<std::uint64_t> pair_keys_ = std::vector<std::uint64_t>(64, kNoPair);
+  std::vector<std::uint32_t> pair_slots_ = std::vector<std::uint32_t>(64, 0);
+  // count_pair: adds `count` to the pair's count, making it when it is new.
+  void count_pair(word_interner::id earlier, word_interner::id later, std::uint64_t count);
   void pair_first();
   // The tokens of the text not yet paired with all those after them, at most kSpan: a word id,
   // or kNone when the token did not pass.
   static constexpr word_interner::id kNone = ~word_interner::id{0};
   std::deque<word_interner::id> window_;
-  std::unordered_map<std::string, bool> stop_cache_;
+  // Whether each word is a stop word, found out when it is first seen.
+  enum : std::uint8_t { kUnknown, kStop, kKeep };
+  std::vector<std::uint8_t> stop_;  // by word
 };
 
 }  // namespace cipin
