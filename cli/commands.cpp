@@ -47,8 +47,9 @@ void warn_once(const text_input& input, const std::string& path, bool& warned, s
 
 // Counts the file at `path` into `counts`, piece by piece; "" or what went wrong (the counts
 // then hold an unknown part of it). A warning about the file goes to `err` at once.
+template <class Counts>
 std::string count_file(const std::string& path, const std::string& encoding,
-                       parallel_counts& counter, word_counts& counts, std::FILE* err) {
+                       parallel_pieces<Counts>& counter, Counts& counts, std::FILE* err) {
   file_source file(path);
   if (!file.error().empty()) return file.error();
   text_input input(file, encoding, counter.piece_size());
@@ -70,34 +71,22 @@ std::string display_name(const std::string& path) { return path == "-" ? "standa
 
 namespace {
 
-// TextRank: each file cut and tagged on this thread into a graph of its own, joined to the
-// total once it has been read well.
+// TextRank: each file's pieces tagged and paired on the counting threads into a graph of the
+// file, joined to the total once the file has been read well.
 int run_textrank(const cli_options& options, const word_set& stop_words, const user_words* user,
                  std::FILE* out, std::FILE* err) {
   int status = 0;
-  textrank_graph total(options.rule, &stop_words);
-  textrank_graph file_graph(options.rule, &stop_words);
-  segmenter seg(model::builtin(), user);
+  textrank_graph total(options.rule, &stop_words, user);
+  textrank_graph file_graph(options.rule, &stop_words, user);
+  parallel_pieces<textrank_graph> counter(
+      options.threads, [&] { return textrank_graph(options.rule, &stop_words, user); });
   bool first = true;
   for (const std::string& path : options.files) {
     try {
       file_graph.clear();
-      file_source file(path);
-      std::string fault = file.error();
-      if (fault.empty()) {
-        text_input input(file, options.encoding, std::size_t{256} << 10);
-        std::string piece;
-        bool warned = false;
-        text_input::status read;
-        while ((read = input.next(piece)) == text_input::status::piece) {
-          warn_once(input, path, warned, err);
-          seg.segment_tagged(piece, [&](std::string_view token, std::string_view tag) {
-            file_graph.add(token, tag);
-          });
-        }
-        if (read == text_input::status::fault) fault = input.fault();
-      }
-      if (!fault.empty()) {
+      if (std::string fault = count_file(path, options.encoding, counter, file_graph, err);
+          !fault.empty()) {
+        counter.discard();
         complain(err, display_name(path), fault);
         status = 1;
         continue;

@@ -32,7 +32,7 @@ std::string display_name(const std::string& path);
 // With options.keywords, the ranking is of keywords (keywords.h) instead, each file adding to
 // what the ranking is taken over: TF-IDF with `idf` when given, else the built-in table; stop
 // words are compared in lower case and join the reference's own. TextRank's pairs never span
-// two files, and it cuts on the caller's thread alone.
+// two files.
 int run_count(const cli_options& options, const word_set& stop_words, const merge_table& merge,
               const user_words* user, const idf_table* idf, std::FILE* out, std::FILE* err);
 

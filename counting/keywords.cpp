@@ -108,8 +108,9 @@ keyword_ranking rank_tfidf(const word_counts& counts, std::size_t top, const idf
   return out;
 }
 
-textrank_graph::textrank_graph(count_rule rule, const std::unordered_set<std::string>* stop_words)
-    : rule_(std::move(rule)), stop_words_(stop_words) {
+textrank_graph::textrank_graph(count_rule rule, const std::unordered_set<std::string>* stop_words,
+                               const user_words* user, const model& m)
+    : rule_(std::move(rule)), stop_words_(stop_words), segmenter_(m, user) {
   if (rule_.tags.empty()) rule_.tags = {{"ns"}, {"n"}, {"vn"}, {"v"}};
 }
 
@@ -133,8 +134,14 @@ void textrank_graph::add(std::string_view token, std::string_view tag) {
       ++counts_[id];
     }
   }
+  if (!ended_ && head_.size() < kSpan - 1) head_.push_back(id);
   window_.push_back(id);
   if (window_.size() == kSpan) pair_first();
+}
+
+void textrank_graph::add_words(std::string_view piece) {
+  segmenter_.segment_tagged(
+      piece, [this](std::string_view token, std::string_view tag) { add(token, tag); });
 }
 
 // The reference pairs each token with the kSpan - 1 after it, a token at a time, and the order
@@ -185,6 +192,7 @@ void textrank_graph::count_pair(word_interner::id earlier, word_interner::id lat
 
 void textrank_graph::end_text() {
   while (!window_.empty()) pair_first();
+  ended_ = true;
 }
 
 void textrank_graph::merge(textrank_graph& later) {
@@ -192,15 +200,32 @@ void textrank_graph::merge(textrank_graph& later) {
   for (word_interner::id w = 0; w < words.size(); ++w) words[w] = later.words_.word(w);
   std::vector<word_interner::id> ids(words.size());
   words_.intern_all(words, ids);
+  auto id_of = [&](word_interner::id w) { return w == kNone ? kNone : ids[w]; };
   counts_.resize(words_.size(), 0);
   stop_.resize(words_.size(), kUnknown);
   for (word_interner::id w = 0; w < ids.size(); ++w) {
     counts_[ids[w]] += later.counts_[w];
     stop_[ids[w]] = later.stop_[w];
   }
-  for (const pair_count& p : later.pairs_) {
-    count_pair(ids[p.from], ids[p.to], p.count);
+  if (later.ended_) {
+    end_text();
+  } else {
+    // Later's first tokens follow this one's last: the pairs of this one's last tokens come
+    // first, as the reference takes them a token at a time. They leave the window as later's
+    // head enters it.
+    for (word_interner::id w : later.head_) {
+      window_.push_back(id_of(w));
+      if (!ended_ && head_.size() < kSpan - 1) head_.push_back(id_of(w));
+      if (window_.size() == kSpan) pair_first();
+    }
   }
+  for (const pair_count& p : later.pairs_) count_pair(ids[p.from], ids[p.to], p.count);
+  // What is left unpaired is later's (its head, when it holds fewer tokens than a window).
+  if (later.ended_ || later.head_.size() == kSpan - 1) {
+    window_.clear();
+    for (word_interner::id w : later.window_) window_.push_back(id_of(w));
+  }
+  ended_ = ended_ || later.ended_;
   later.clear();
 }
 
@@ -211,6 +236,8 @@ void textrank_graph::clear() {
   pairs_.clear();
   std::fill(pair_keys_.begin(), pair_keys_.end(), kNoPair);
   window_.clear();
+  head_.clear();
+  ended_ = false;
 }
 
 keyword_ranking textrank_graph::rank(std::size_t top) const {

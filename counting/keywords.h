@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "counting/count_rule.h"
+#include "counting/segmenter.h"
 #include "counting/word_counts.h"
 #include "counting/word_interner.h"
 
@@ -58,8 +59,16 @@ class textrank_graph {
   static constexpr std::size_t kSpan = 5;
 
   // A token passes when its tag matches `rule`'s tags (ns, n, vn and v when it has none), it
-  // has rule.min_length code points, and it is not a stop word (is_keyword_stop_word).
-  textrank_graph(count_rule rule, const std::unordered_set<std::string>* stop_words);
+  // has rule.min_length code points, and it is not a stop word (is_keyword_stop_word, with
+  // `stop_words` when given). add_words tags with `m` and `user`'s words when given. Everything
+  // given must outlive the graph.
+  explicit textrank_graph(count_rule rule = {},
+                          const std::unordered_set<std::string>* stop_words = nullptr,
+                          const user_words* user = nullptr, const model& m = model::builtin());
+
+  // add_words: adds the tokens of `piece` (segmenter::segment_tagged), which continue the
+  // current text. Throws std::bad_alloc.
+  void add_words(std::string_view piece);
 
   // add: the next token of the current text and its tag. Throws std::bad_alloc.
   // end_text: the text is over (its last pairs are taken); the next token starts another, with
@@ -73,9 +82,12 @@ class textrank_graph {
   // O(rounds · edges + words · log).
   keyword_ranking rank(std::size_t top) const;
 
-  // merge: adds what `later` saw as if its texts had come after this one's; `later` is left
-  // empty. O(its words and pairs).
+  // merge: adds what `later` saw (since it was made or cleared) as if it had come after what
+  // this one saw: when later ended a text, this one's text ends first and later's texts follow;
+  // else later's tokens go on with this one's text, pairs across the two included. `later` is
+  // left empty. O(its words and pairs).
   void merge(textrank_graph& later);
+  // clear: forgets every word and pair; the memory is kept for the next text.
   void clear();
 
  private:
@@ -85,6 +97,11 @@ class textrank_graph {
   };
   count_rule rule_;
   const std::unordered_set<std::string>* stop_words_;
+  segmenter segmenter_;
+  // The first kSpan - 1 tokens since the graph was made or cleared, as the window keeps them,
+  // while it has ended no text: what pairs with the tokens of a graph merged before it.
+  std::vector<word_interner::id> head_;
+  bool ended_ = false;  // a text has ended since the graph was made or cleared
   word_interner words_;
   std::vector<std::uint64_t> counts_;  // by word
   std::vector<pair_count> pairs_;      // in order of first sight

@@ -103,10 +103,11 @@ TEST(cli_keywords, AnIdfTableOfOnesOwn) {
   EXPECT_EQ(missing.err, "cipin-cli: none.txt: No such file or directory\n");
 }
 
+// About 11 MB: on two threads, three pieces, with words and pairs across the cuts.
 TEST(cli_keywords, EveryModeIsTheSameOnAnyThreads) {
   temp_dir dir;
   std::string text;
-  for (int i = 0; i < 40'000; ++i) {
+  for (int i = 0; i < 100'000; ++i) {
     text += "小明硕士毕业于中国科学院计算所，后在日本京都大学深造。";
     text += i % 7 ? "北京的清华大学很美。\n" : "孔明和刘备说话，关羽来了。\n";
   }

@@ -113,6 +113,45 @@ TEST(keywords, TextrankPairsStayInTheirText) {
   EXPECT_EQ(first.rank(0), whole.rank(0));
 }
 
+// A text cut into pieces anywhere between blocks, each piece's graph merged in order, ranks as
+// the whole text: the pairs across the cuts are found, in the reference's order, also when a
+// piece holds fewer tokens than a window.
+TEST(keywords, TextrankPiecesMergeAsTheWholeText) {
+  const std::string text =
+      "我来到北京清华大学，北京的清华大学很美，我爱北京。人民，团结，国家，发展，人民团结国家发展，"
+      "小明硕士毕业于中国科学院计算所，后在日本京都大学深造，北京大学，清华大学，人民大学。";
+  std::vector<std::size_t> cuts = {0};
+  for (std::size_t at = text.find("，"); at != std::string::npos; at = text.find("，", at + 1)) {
+    cuts.push_back(at);
+  }
+  cuts.push_back(text.size());
+  textrank_graph whole;
+  whole.add_words(text);
+  whole.end_text();
+  const keyword_ranking expected = whole.rank(0);
+  ASSERT_GT(expected.size(), 5u);
+  // Every way of grouping the clauses into pieces of 1 to 3.
+  for (std::size_t step = 1; step <= 3; ++step) {
+    for (std::size_t offset = 0; offset < step; ++offset) {
+      textrank_graph total, piece;
+      std::size_t begin = 0;
+      for (std::size_t k = offset; k < cuts.size(); k += step) {
+        const std::size_t end = k + step < cuts.size() ? cuts[k] : text.size();
+        if (end <= begin) continue;
+        piece.clear();
+        piece.add_words(std::string_view(text).substr(begin, end - begin));
+        total.merge(piece);
+        begin = end;
+      }
+      piece.clear();
+      piece.add_words(std::string_view(text).substr(begin));
+      total.merge(piece);
+      total.end_text();
+      EXPECT_EQ(total.rank(0), expected) << "pieces of " << step << " from " << offset;
+    }
+  }
+}
+
 TEST(keywords, WeightsAreWrittenAsPythonWritesThem) {
   struct row {
     double value;
