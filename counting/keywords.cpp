@@ -37,13 +37,20 @@ std::string lower_case(std::string_view word) {
       ucasemap_open("", 0, &status), &ucasemap_close);
   if (!map) return out;
   // Full case mapping can lengthen a word (İ becomes i and a combining dot).
-  out.resize(word.size() * 3 + 4);
-  const std::int32_t n =
-      ucasemap_utf8ToLower(map.get(), out.data(), static_cast<std::int32_t>(out.size()),
-                           word.data(), static_cast<std::int32_t>(word.size()), &status);
-  if (U_FAILURE(status)) return std::string(word);
-  out.resize(static_cast<std::size_t>(n));
-  return out;
+  out.resize(word.size() + 4);
+  for (;;) {
+    status = U_ZERO_ERROR;
+    const std::int32_t n =
+        ucasemap_utf8ToLower(map.get(), out.data(), static_cast<std::int32_t>(out.size()),
+                             word.data(), static_cast<std::int32_t>(word.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+      out.resize(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (U_FAILURE(status)) return std::string(word);
+    out.resize(static_cast<std::size_t>(n));
+    return out;
+  }
 }
 
 // Python's float sum of small whole numbers is exact, so the order of adding does not matter.

@@ -1,8 +1,10 @@
 // Two presses of arbitrary text (the input split at its first byte's value) through add_words,
 // rank_top_10 and the diagnostic lines: the ranking equals that of a naive tally of the same
 // tokens (a map of counts, sorted by count, ties by first occurrence), and every diagnostic line
-// is one line.
+// is one line. Keywords over the same two texts: TF-IDF weights are finite and in order, and a
+// TextRank graph of each text merged into the other's ranks as one graph fed both in turn.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -13,6 +15,8 @@
 #include <unicode/utf8.h>
 
 #include "counting/diagnostic_lines.h"
+#include "counting/keywords.h"
+#include "counting/word_counts.h"
 #include "counting/word_tally.h"
 
 namespace {
@@ -73,5 +77,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_one_line(cipin::ranking_line(top));
   check_one_line(cipin::words_line(top));
   check_one_line(cipin::counts_line(top));
+
+  cipin::word_counts counts;
+  counts.add_words(all.substr(0, cut));
+  counts.add_words(all.substr(cut));
+  const cipin::keyword_ranking tfidf = cipin::rank_tfidf(counts, 0, cipin::builtin_idf, {});
+  for (std::size_t i = 0; i < tfidf.size(); ++i) {
+    if (!std::isfinite(tfidf[i].weight) || (i > 0 && tfidf[i - 1].weight < tfidf[i].weight)) {
+      std::abort();
+    }
+  }
+  cipin::textrank_graph both, first, second;
+  both.add_words(all.substr(0, cut));
+  both.end_text();
+  both.add_words(all.substr(cut));
+  both.end_text();
+  first.add_words(all.substr(0, cut));
+  first.end_text();
+  second.add_words(all.substr(cut));
+  second.end_text();
+  first.merge(second);
+  if (first.rank(0) != both.rank(0)) std::abort();
   return 0;
 }

@@ -63,6 +63,8 @@ TEST(keywords, TiesAndStopWords) {
   EXPECT_TRUE(is_keyword_stop_word("WITH", none));
   EXPECT_FALSE(is_keyword_stop_word("İT", none));  // lower case: i, a combining dot, t
   EXPECT_TRUE(is_keyword_stop_word("Ärger", {"ärger"}));
+  // A lower case longer than the word: five İ become five i with a combining dot.
+  EXPECT_TRUE(is_keyword_stop_word("İİİİİ", {"i\u0307i\u0307i\u0307i\u0307i\u0307"}));
 }
 
 TEST(keywords, TfidfWithTagsCountsOnlyThose) {
