@@ -48,9 +48,11 @@ std::optional<model> model::view(std::span<const std::byte> bytes) {
       !section_fits(h->pos_emit_state_offset, std::uint64_t{h->pos_emit_count} * 2) ||
       !section_fits(h->pos_emit_prob_offset, std::uint64_t{h->pos_emit_count} * sizeof(double)) ||
       !section_fits(h->idf_begin_offset, (std::uint64_t{h->idf_count} + 1) * 4) ||
-      !section_fits(h->idf_values_offset, std::uint64_t{h->idf_count} * sizeof(double)) ||
+      h->idf_value_count > fmt::kMaxIdfValues ||
+      !section_fits(h->idf_values_offset, std::uint64_t{h->idf_value_count} * sizeof(double)) ||
+      !section_fits(h->idf_value_index_offset, std::uint64_t{h->idf_count} * 2) ||
       h->idf_slot_bits > fmt::kMaxIdfSlotBits ||
-      (std::uint64_t{1} << h->idf_slot_bits) < 2 * std::uint64_t{h->idf_count} ||
+      (std::uint64_t{3} << h->idf_slot_bits) < 4 * std::uint64_t{h->idf_count} ||
       !section_fits(h->idf_slots_offset, (std::uint64_t{1} << h->idf_slot_bits) * 4)) {
     return std::nullopt;
   }
@@ -79,6 +81,7 @@ std::optional<model> model::view(std::span<const std::byte> bytes) {
   m.idf_begin_ = idf_begin;
   m.idf_words_ = reinterpret_cast<const char*>(base + h->idf_words_offset);
   m.idf_values_ = reinterpret_cast<const double*>(base + h->idf_values_offset);
+  m.idf_value_index_ = reinterpret_cast<const std::uint16_t*>(base + h->idf_value_index_offset);
   m.idf_slots_ = reinterpret_cast<const std::uint32_t*>(base + h->idf_slots_offset);
   m.dead_ = h->unit_count - 1;
   return m;
@@ -183,7 +186,7 @@ std::string_view model::verify_tagging() const {
   }
   for (std::uint32_t i = 0; i < h.idf_count; ++i) {
     if (idf_begin_[i] >= idf_begin_[i + 1] || (i > 0 && idf_word(i - 1) >= idf_word(i)) ||
-        !std::isfinite(idf_values_[i])) {
+        idf_value_index_[i] >= h.idf_value_count) {
       return "the idf table is unsound";
     }
   }
@@ -196,7 +199,10 @@ std::string_view model::verify_tagging() const {
   // Every word is found, so every slot holds a different word and an empty slot ends each probe.
   if (filled != h.idf_count) return "the idf index is unsound";
   for (std::uint32_t i = 0; i < h.idf_count; ++i) {
-    if (idf(idf_word(i)) != idf_values_[i]) return "the idf index is unsound";
+    if (idf(idf_word(i)) != idf_value(i)) return "the idf index is unsound";
+  }
+  for (std::uint32_t v = 0; v < h.idf_value_count; ++v) {
+    if (!std::isfinite(idf_values_[v])) return "the idf table is unsound";
   }
   return {};
 }
@@ -209,7 +215,7 @@ std::optional<double> model::idf(std::string_view word) const {
   for (std::size_t i = bits ? static_cast<std::size_t>(h >> (64 - bits)) : 0;; i = (i + 1) & mask) {
     const std::uint32_t slot = idf_slots_[i];
     if (slot == 0) return std::nullopt;
-    if (idf_word(slot - 1) == word) return idf_values_[slot - 1];
+    if (idf_word(slot - 1) == word) return idf_value(slot - 1);
   }
 }
 
@@ -235,7 +241,7 @@ void model::idf_all(std::span<const std::string_view> words, std::span<double> o
       found[k] = idf_slots_[first[k]];
       if (found[k] != 0) {
         __builtin_prefetch(idf_begin_ + found[k] - 1);
-        __builtin_prefetch(idf_values_ + found[k] - 1);
+        __builtin_prefetch(idf_value_index_ + found[k] - 1);
       }
     }
     for (std::size_t k = 0; k < n; ++k) {
@@ -243,7 +249,7 @@ void model::idf_all(std::span<const std::string_view> words, std::span<double> o
       double value = header_->median_idf;
       for (std::size_t i = first[k]; found[k] != 0; i = (i + 1) & mask, found[k] = idf_slots_[i]) {
         if (idf_word(found[k] - 1) == w) {
-          value = idf_values_[found[k] - 1];
+          value = idf_value(found[k] - 1);
           break;
         }
       }

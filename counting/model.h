@@ -159,6 +159,7 @@ class model {
   model() = default;
   std::uint16_t astral_symbol(std::int32_t c) const;
   std::string_view verify_tagging() const;
+  double idf_value(std::uint32_t i) const { return idf_values_[idf_value_index_[i]]; }
   std::string_view idf_word(std::uint32_t i) const {
     return {idf_words_ + idf_begin_[i], idf_begin_[i + 1] - idf_begin_[i]};
   }
@@ -182,6 +183,7 @@ class model {
   const std::uint32_t* idf_begin_ = nullptr;
   const char* idf_words_ = nullptr;
   const double* idf_values_ = nullptr;
+  const std::uint16_t* idf_value_index_ = nullptr;
   const std::uint32_t* idf_slots_ = nullptr;
   node_id dead_ = 0;  // the last unit
 };

@@ -96,6 +96,7 @@ inline std::uint64_t idf_hash(const char* word, std::size_t size) {
   return h * 0x9E3779B97F4A7C15u;
 }
 inline constexpr std::uint32_t kMaxIdfSlotBits = 31;
+inline constexpr std::uint32_t kMaxIdfValues = 0x10000;
 
 struct header {
   char magic[8];
@@ -143,14 +144,19 @@ struct header {
 
   // Inverse document frequencies for keywords: words sorted bytewise, each with its idf.
   std::uint32_t idf_count;
-  std::uint32_t idf_slot_bits;      // the hash index has 2^idf_slot_bits slots, at most half full
-  double median_idf;                // of the values, as sorted(values)[n // 2]; 0 when none
-  std::uint64_t idf_begin_offset;   // uint32_t[idf_count + 1], byte offsets into idf_words
-  std::uint64_t idf_words_offset;   // char[idf_begin[idf_count]], UTF-8
-  std::uint64_t idf_values_offset;  // double[idf_count]
+  std::uint32_t idf_slot_bits;     // the hash index has 2^idf_slot_bits slots, at most 3/4 full
+  double median_idf;               // of the values, as sorted(values)[n // 2]; 0 when none
+  std::uint64_t idf_begin_offset;  // uint32_t[idf_count + 1], byte offsets into idf_words
+  std::uint64_t idf_words_offset;  // char[idf_begin[idf_count]], UTF-8
+  // Tables hold few distinct values (about 3,300 of 270,000 words), so each word keeps the
+  // index of its value.
+  std::uint64_t idf_values_offset;       // double[idf_value_count], the distinct values
+  std::uint64_t idf_value_index_offset;  // uint16_t[idf_count]
   // Open addressing with linear probing from idf_slot(idf_hash(word)): a word's index + 1, 0 in
   // an empty slot.
   std::uint64_t idf_slots_offset;  // uint32_t[2^idf_slot_bits]
+  std::uint32_t idf_value_count;   // at most kMaxIdfValues
+  std::uint32_t unused3;           // 0
   std::uint64_t total_size;
   // Where the data came from (the package's version and a checksum of its files), UTF-8, ended
   // by the first NUL byte; the last byte is always 0.

@@ -335,6 +335,8 @@ std::string read_pos_tables(const model_sources& sources, pos_tables& pos) {
 
 struct idf_table {
   std::vector<std::pair<std::string, double>> words;  // sorted bytewise
+  std::vector<double> values;                         // distinct, sorted
+  std::unordered_map<double, std::uint16_t> value_index;
   double median = 0;
 };
 
@@ -359,6 +361,15 @@ std::string read_idf(const model_source& src, idf_table& idf) {
   for (const auto& [word, value] : idf.words) sorted.push_back(value);
   std::sort(sorted.begin(), sorted.end());
   idf.median = sorted.empty() ? 0 : sorted[sorted.size() / 2];
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  if (sorted.size() > fmt::kMaxIdfValues) {
+    return std::string(src.name) + ": more than " + std::to_string(fmt::kMaxIdfValues) +
+           " distinct values";
+  }
+  idf.values = sorted;
+  for (std::size_t v = 0; v < sorted.size(); ++v) {
+    idf.value_index[sorted[v]] = static_cast<std::uint16_t>(v);
+  }
   if (idf.words.size() > (std::size_t{1} << 30)) return std::string(src.name) + ": too many words";
   return {};
 }
@@ -472,7 +483,8 @@ struct tagging {
   std::vector<double> emit_prob;
   std::vector<std::uint32_t> idf_begin{0};
   std::vector<char> idf_words;
-  std::vector<double> idf_values;
+  std::vector<double> idf_values;  // distinct
+  std::vector<std::uint16_t> idf_value_index;
   std::uint32_t idf_slot_bits = 0;
   std::vector<std::uint32_t> idf_slots{0};
 };
@@ -515,9 +527,10 @@ tagging flatten(const std::vector<std::string>& tag_names, const pos_tables& pos
   for (const auto& [word, value] : idf.words) {
     t.idf_words.insert(t.idf_words.end(), word.begin(), word.end());
     t.idf_begin.push_back(static_cast<std::uint32_t>(t.idf_words.size()));
-    t.idf_values.push_back(value);
+    t.idf_value_index.push_back(idf.value_index.at(value));
   }
-  while ((std::size_t{1} << t.idf_slot_bits) < 2 * idf.words.size()) ++t.idf_slot_bits;
+  t.idf_values = idf.values;
+  while ((std::size_t{3} << t.idf_slot_bits) < 4 * idf.words.size()) ++t.idf_slot_bits;
   const std::size_t mask = (std::size_t{1} << t.idf_slot_bits) - 1;
   t.idf_slots.assign(mask + 1, 0);
   for (std::size_t w = 0; w < idf.words.size(); ++w) {
@@ -554,7 +567,8 @@ std::vector<std::byte> lay_out(fmt::header h, const symbol_table& symbols, const
   h.pos_state_count = static_cast<std::uint32_t>(tags.states.size());
   h.pos_trans_count = static_cast<std::uint32_t>(tags.trans_from.size());
   h.pos_emit_count = static_cast<std::uint32_t>(tags.emit_state.size());
-  h.idf_count = static_cast<std::uint32_t>(tags.idf_values.size());
+  h.idf_count = static_cast<std::uint32_t>(tags.idf_value_index.size());
+  h.idf_value_count = static_cast<std::uint32_t>(tags.idf_values.size());
   h.word_tags_offset = section(trie.tags);
   h.tag_names_offset = section(tags.tag_names);
   h.pos_states_offset = section(tags.states);
@@ -569,6 +583,7 @@ std::vector<std::byte> lay_out(fmt::header h, const symbol_table& symbols, const
   h.idf_begin_offset = section(tags.idf_begin);
   h.idf_words_offset = section(tags.idf_words);
   h.idf_values_offset = section(tags.idf_values);
+  h.idf_value_index_offset = section(tags.idf_value_index);
   h.idf_slot_bits = tags.idf_slot_bits;
   h.idf_slots_offset = section(tags.idf_slots);
   h.total_size = align16(end);
@@ -594,6 +609,7 @@ std::vector<std::byte> lay_out(fmt::header h, const symbol_table& symbols, const
   put(bytes, h.idf_begin_offset, tags.idf_begin.data(), tags.idf_begin.size());
   put(bytes, h.idf_words_offset, tags.idf_words.data(), tags.idf_words.size());
   put(bytes, h.idf_values_offset, tags.idf_values.data(), tags.idf_values.size());
+  put(bytes, h.idf_value_index_offset, tags.idf_value_index.data(), tags.idf_value_index.size());
   put(bytes, h.idf_slots_offset, tags.idf_slots.data(), tags.idf_slots.size());
   return bytes;
 }
