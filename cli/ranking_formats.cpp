@@ -1,6 +1,7 @@
 #include "cli/ranking_formats.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdlib>
 
@@ -30,35 +31,66 @@ void append_csv_field(std::string& out, std::string_view field) {
   out.push_back('"');
 }
 
-std::string format_ranking(const ranking& top, ranking_format format, bool first) {
+namespace {
+
+// A column after the word: its JSON name and its text.
+struct column {
+  std::string_view name;
+  std::string text;
+};
+
+// The tsv, csv and json tables of `rows`, each a word and the columns `columns(row)` gives.
+template <class Rows, class Columns>
+std::string format_table(const Rows& rows, ranking_format format, bool first, Columns columns) {
   std::string out;
   switch (format) {
-    case ranking_format::lines:
-      return diagnostic_lines(top);
     case ranking_format::tsv:
       if (!first) out += "\n";
-      for (const ranking_entry& e : top) {
-        out.append(e.word).append("\t").append(std::to_string(e.count)).append("\n");
+      for (const auto& row : rows) {
+        out.append(row.word);
+        for (const column& c : columns(row)) out.append("\t").append(c.text);
+        out.append("\n");
       }
       return out;
     case ranking_format::csv:
       out += first ? "\xEF\xBB\xBF" : "\r\n";
-      for (const ranking_entry& e : top) {
-        append_csv_field(out, e.word);
-        out.append(",").append(std::to_string(e.count)).append("\r\n");
+      for (const auto& row : rows) {
+        append_csv_field(out, row.word);
+        for (const column& c : columns(row)) out.append(",").append(c.text);
+        out.append("\r\n");
       }
       return out;
     case ranking_format::json:
       out += "[";
-      for (std::size_t i = 0; i < top.size(); ++i) {
+      for (std::size_t i = 0; i < rows.size(); ++i) {
         out += i ? ", {\"word\": " : "{\"word\": ";
-        append_json_string(out, top[i].word);
-        out.append(", \"count\": ").append(std::to_string(top[i].count)).append("}");
+        append_json_string(out, rows[i].word);
+        for (const column& c : columns(rows[i])) {
+          out.append(", \"").append(c.name).append("\": ").append(c.text);
+        }
+        out.append("}");
       }
       out += "]\n";
       return out;
+    case ranking_format::lines:
+      break;
   }
   return out;
+}
+
+std::string double_text(double value) {
+  std::string text;
+  append_double(text, value);
+  return text;
+}
+
+}  // namespace
+
+std::string format_ranking(const ranking& top, ranking_format format, bool first) {
+  if (format == ranking_format::lines) return diagnostic_lines(top);
+  return format_table(top, format, first, [](const ranking_entry& e) {
+    return std::array{column{"count", std::to_string(e.count)}};
+  });
 }
 
 void append_double(std::string& out, double value) {
@@ -97,53 +129,25 @@ void append_double(std::string& out, double value) {
 }
 
 std::string format_keywords(const keyword_ranking& top, ranking_format format, bool first) {
-  std::string out;
-  switch (format) {
-    case ranking_format::lines: {
-      out += "[";
-      std::vector<std::string> words, counts;
-      for (std::size_t i = 0; i < top.size(); ++i) {
-        out += i ? ", (" : "(";
-        append_quoted(out, top[i].word);
-        out += ", ";
-        append_double(out, top[i].weight);
-        out += ")";
-        words.push_back(top[i].word);
-        counts.push_back(std::to_string(top[i].count));
-      }
-      out += "]\n";
-      return out + quoted_line(words) + quoted_line(counts);
-    }
-    case ranking_format::tsv:
-      if (!first) out += "\n";
-      for (const keyword_entry& e : top) {
-        out.append(e.word).append("\t");
-        append_double(out, e.weight);
-        out.append("\t").append(std::to_string(e.count)).append("\n");
-      }
-      return out;
-    case ranking_format::csv:
-      out += first ? "\xEF\xBB\xBF" : "\r\n";
-      for (const keyword_entry& e : top) {
-        append_csv_field(out, e.word);
-        out.append(",");
-        append_double(out, e.weight);
-        out.append(",").append(std::to_string(e.count)).append("\r\n");
-      }
-      return out;
-    case ranking_format::json:
-      out += "[";
-      for (std::size_t i = 0; i < top.size(); ++i) {
-        out += i ? ", {\"word\": " : "{\"word\": ";
-        append_json_string(out, top[i].word);
-        out.append(", \"weight\": ");
-        append_double(out, top[i].weight);
-        out.append(", \"count\": ").append(std::to_string(top[i].count)).append("}");
-      }
-      out += "]\n";
-      return out;
+  if (format != ranking_format::lines) {
+    return format_table(top, format, first, [](const keyword_entry& e) {
+      return std::array{column{"weight", double_text(e.weight)},
+                        column{"count", std::to_string(e.count)}};
+    });
   }
-  return out;
+  std::string out = "[";
+  std::vector<std::string> words, counts;
+  for (std::size_t i = 0; i < top.size(); ++i) {
+    out += i ? ", (" : "(";
+    append_quoted(out, top[i].word);
+    out += ", ";
+    append_double(out, top[i].weight);
+    out += ")";
+    words.push_back(top[i].word);
+    counts.push_back(std::to_string(top[i].count));
+  }
+  out += "]\n";
+  return out + quoted_line(words) + quoted_line(counts);
 }
 
 }  // namespace cipin

@@ -56,6 +56,26 @@ std::size_t alnum_run_end(const std::uint8_t* bytes, std::size_t at, std::size_t
   return at;
 }
 
+// for_each_run: calls `han` with each maximal run of Han characters of `steps` and `other` with
+// each run between them, in order.
+template <class Han, class Other>
+void for_each_run(std::string_view steps, Han han, Other other) {
+  for (std::size_t at = 0; at < steps.size();) {
+    std::size_t run_end = at;
+    if (is_han(code_point_at(steps, at))) {
+      // Han characters are all three bytes long.
+      while (is_han(code_point_at(steps, run_end))) run_end += 3;
+      han(steps.substr(at, run_end - at));
+    } else {
+      while (run_end < steps.size() && !is_han(code_point_at(steps, run_end))) {
+        run_end += sequence_length(steps[run_end]);
+      }
+      other(steps.substr(at, run_end - at));
+    }
+    at = run_end;
+  }
+}
+
 // pick: `yes ? a : b` without a branch, for a choice the branch predictor cannot guess.
 double pick(bool yes, double a, double b) {
   const std::uint64_t mask = -std::uint64_t{yes};
@@ -386,36 +406,27 @@ void segmenter::cut_buffer(std::string_view steps, std::size_t begin, std::size_
     }
     return;
   }
-  for (std::size_t at = 0; at < steps.size();) {
-    std::size_t run_end = at;
-    if (is_han(code_point_at(steps, at))) {
-      // Han characters are all three bytes long.
-      while (is_han(code_point_at(steps, run_end))) run_end += 3;
-      const std::string_view run = steps.substr(at, run_end - at);
-      if (user_) {
-        // A word the user added with frequency 0 is cut into characters when the HMM finds it.
-        cut_by_hmm(*model_, run, hmm_scratch_, [&](std::string_view token) {
-          if (!user_->force_split(token)) {
-            if (!words_only_ || !is_one_code_point(token)) sink(token);
-          } else if (!words_only_) {
-            for (std::size_t k = 0; k < token.size(); k += 3) sink(token.substr(k, 3));
-          }
-        });
-      } else if (words_only_) {
-        cut_by_hmm(*model_, run, hmm_scratch_, [&](std::string_view token) {
-          if (!is_one_code_point(token)) sink(token);
-        });
-      } else {
-        cut_by_hmm(*model_, run, hmm_scratch_, sink);
-      }
-    } else {
-      while (run_end < steps.size() && !is_han(code_point_at(steps, run_end))) {
-        run_end += sequence_length(steps[run_end]);
-      }
-      cut_between_han(steps.substr(at, run_end - at), sink);
-    }
-    at = run_end;
-  }
+  for_each_run(
+      steps,
+      [&](std::string_view run) {
+        if (user_) {
+          // A word the user added with frequency 0 is cut into characters when the HMM finds it.
+          cut_by_hmm(*model_, run, hmm_scratch_, [&](std::string_view token) {
+            if (!user_->force_split(token)) {
+              if (!words_only_ || !is_one_code_point(token)) sink(token);
+            } else if (!words_only_) {
+              for (std::size_t k = 0; k < token.size(); k += 3) sink(token.substr(k, 3));
+            }
+          });
+        } else if (words_only_) {
+          cut_by_hmm(*model_, run, hmm_scratch_, [&](std::string_view token) {
+            if (!is_one_code_point(token)) sink(token);
+          });
+        } else {
+          cut_by_hmm(*model_, run, hmm_scratch_, sink);
+        }
+      },
+      [&](std::string_view between) { cut_between_han(between, sink); });
 }
 
 std::string_view segmenter::tag_of(std::string_view word, std::size_t begin,
@@ -454,19 +465,9 @@ void segmenter::tag_buffer(std::string_view steps, std::size_t begin, std::size_
     }
     return;
   }
-  for (std::size_t at = 0; at < steps.size();) {
-    std::size_t run_end = at;
-    if (is_han(code_point_at(steps, at))) {
-      while (is_han(code_point_at(steps, run_end))) run_end += 3;
-      cut_by_pos_hmm(*model_, steps.substr(at, run_end - at), pos_scratch_, sink);
-    } else {
-      while (run_end < steps.size() && !is_han(code_point_at(steps, run_end))) {
-        run_end += sequence_length(steps[run_end]);
-      }
-      tag_between_han(steps.substr(at, run_end - at));
-    }
-    at = run_end;
-  }
+  for_each_run(
+      steps, [&](std::string_view run) { cut_by_pos_hmm(*model_, run, pos_scratch_, sink); },
+      [&](std::string_view between) { tag_between_han(between); });
 }
 
 void segmenter::tag_between_han(std::string_view text) const {
