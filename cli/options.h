@@ -18,7 +18,7 @@ struct cli_options {
   cli_mode mode = cli_mode::count;
   std::string encoding = "UTF-8";
   std::size_t top = 10;  // 0: every word; 20 by default with keywords
-  count_rule rule;       // --min-length, --pos
+  count_rule rule;       // --min-length, --pos (with --tagged, which tags it writes)
   keyword_method keywords = keyword_method::none;
   std::string idf_file;  // "" for the built-in table
   unsigned threads = 1;  // 1..1024
@@ -45,9 +45,11 @@ std::string version_text();
 
 // parse_command_line: reads `args` (argv without the program's name). Options take their value
 // as "--name VALUE" or "--name=VALUE" (-j as "-j N" or "-jN"); "--" ends the options and "-" is
-// a file. `default_threads` is -j's value when none is given. A usage error (status 2): an
-// unknown option or encoding, a value missing or out of range, or an option that the chosen mode
-// would ignore (--tokens takes only --encoding and --dict). Throws std::bad_alloc.
+// a file. `default_threads` is -j's value when none is given; --top is 20 with --keywords unless
+// given. A usage error (status 2): an unknown option, encoding or keyword method, a value
+// missing or out of range, an option that the chosen mode would ignore (--tokens takes only
+// --encoding and --dict, --tagged those and --pos), --idf without --keywords tfidf, or --merge
+// with --keywords. Throws std::bad_alloc.
 parsed_command_line parse_command_line(const std::vector<std::string_view>& args,
                                        unsigned default_threads);
 

@@ -81,6 +81,26 @@ TEST(cli_keywords, KeywordsInEveryFormat) {
             "北京\t4.66740230872\t1\n\n北京\t4.66740230872\t2\n");
 }
 
+// A user dictionary's tags choose what --pos counts; keyword stop words from a file match any
+// case of a word.
+TEST(cli_keywords, UserTagsAndStopWordsApply) {
+  temp_dir dir;
+  write_file(dir.file("names.txt"), "诸葛孔明 nr\n卧龙岗 ns\n");
+  write_file(dir.file("stop.txt"), "zeta\n");
+  write_file(dir.file("a.txt"), "诸葛孔明住在卧龙岗。诸葛孔明说，Zeta ZETA alpha。");
+  EXPECT_EQ(run_process({kCli, "--dict", "names.txt", "--pos", "nr,ns", "--format", "tsv", "a.txt"},
+                        "", dir.path())
+                .out,
+            "诸葛孔明\t2\n卧龙岗\t1\n");
+  const std::string rows = run_process({kCli, "--keywords", "tfidf", "--stopwords", "stop.txt",
+                                        "--format", "tsv", "--top", "0", "a.txt"},
+                                       "", dir.path())
+                               .out;
+  EXPECT_EQ(rows.find("Zeta"), std::string::npos) << rows;
+  EXPECT_EQ(rows.find("ZETA"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("alpha\t"), std::string::npos) << rows;
+}
+
 TEST(cli_keywords, AnIdfTableOfOnesOwn) {
   temp_dir dir;
   // A word listed twice keeps its last value; the median of 1, 3 and 5 is 3.
