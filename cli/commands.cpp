@@ -65,62 +65,13 @@ std::string count_file(const std::string& path, const std::string& encoding,
   return {};
 }
 
-}  // namespace
-
-std::string display_name(const std::string& path) { return path == "-" ? "standard input" : path; }
-
-namespace {
-
-// TextRank: each file's pieces tagged and paired on the counting threads into a graph of the
-// file, joined to the total once the file has been read well.
-int run_textrank(const cli_options& options, const word_set& stop_words, const user_words* user,
-                 std::FILE* out, std::FILE* err) {
+// count_each_file: counts each file of `options` into `file_counts` with `counter`; a file read
+// well is joined to the total by `join(file_counts)`, and `table(first)` is written after it; a
+// bad one is reported and adds nothing. Exit status as run_count's.
+template <class Counts, class Join, class Table>
+int count_each_file(const cli_options& options, parallel_pieces<Counts>& counter,
+                    Counts& file_counts, Join join, Table table, std::FILE* out, std::FILE* err) {
   int status = 0;
-  textrank_graph total(options.rule, &stop_words, user);
-  textrank_graph file_graph(options.rule, &stop_words, user);
-  parallel_pieces<textrank_graph> counter(
-      options.threads, [&] { return textrank_graph(options.rule, &stop_words, user); });
-  bool first = true;
-  for (const std::string& path : options.files) {
-    try {
-      file_graph.clear();
-      if (std::string fault = count_file(path, options.encoding, counter, file_graph, err);
-          !fault.empty()) {
-        counter.discard();
-        complain(err, display_name(path), fault);
-        status = 1;
-        continue;
-      }
-      file_graph.end_text();
-      total.merge(file_graph);
-      if (!write_checked(out, err,
-                         format_keywords(total.rank(options.top), options.format, first))) {
-        return 1;
-      }
-      first = false;
-    } catch (const std::bad_alloc&) {
-      return out_of_memory(err, "counting", path);
-    }
-  }
-  return status;
-}
-
-}  // namespace
-
-int run_count(const cli_options& options, const word_set& stop_words, const merge_table& merge,
-              const user_words* user, const idf_table* idf, std::FILE* out, std::FILE* err) {
-  if (options.keywords == keyword_method::textrank) {
-    return run_textrank(options, stop_words, user, out, err);
-  }
-  int status = 0;
-  word_counts total(model::builtin(), user, options.rule);
-  word_counts file_counts(model::builtin(), user, options.rule);
-  parallel_counts counter(options.threads, user, options.rule);
-  const idf_lookup idf_of =
-      idf ? idf_lookup([idf](std::span<const std::string_view> words, std::span<double> out) {
-        for (std::size_t i = 0; i < words.size(); ++i) out[i] = idf->idf(words[i]);
-      })
-          : idf_lookup(builtin_idf);
   bool first = true;
   for (const std::string& path : options.files) {
     try {
@@ -133,23 +84,57 @@ int run_count(const cli_options& options, const word_set& stop_words, const merg
         status = 1;
         continue;
       }
-      total.merge(file_counts);
-      std::string table;
-      if (options.keywords == keyword_method::tfidf) {
-        table = format_keywords(rank_tfidf(total, options.top, idf_of, stop_words), options.format,
-                                first);
-      } else {
-        const ranking top = merge.empty() ? total.rank(options.top, stop_words)
-                                          : rank_merged(total, options.top, merge, stop_words);
-        table = format_ranking(top, options.format, first);
-      }
-      if (!write_checked(out, err, table)) return 1;
+      join(file_counts);
+      if (!write_checked(out, err, table(first))) return 1;
       first = false;
     } catch (const std::bad_alloc&) {
       return out_of_memory(err, "counting", path);
     }
   }
   return status;
+}
+
+}  // namespace
+
+std::string display_name(const std::string& path) { return path == "-" ? "standard input" : path; }
+
+int run_count(const cli_options& options, const word_set& stop_words, const merge_table& merge,
+              const user_words* user, const idf_table* idf, std::FILE* out, std::FILE* err) {
+  if (options.keywords == keyword_method::textrank) {
+    // Each file's pieces tagged and paired on the counting threads into a graph of the file.
+    textrank_graph total(options.rule, &stop_words, user);
+    textrank_graph file_graph(options.rule, &stop_words, user);
+    parallel_pieces<textrank_graph> counter(
+        options.threads, [&] { return textrank_graph(options.rule, &stop_words, user); });
+    return count_each_file(
+        options, counter, file_graph,
+        [&](textrank_graph& file) {
+          file.end_text();
+          total.merge(file);
+        },
+        [&](bool first) { return format_keywords(total.rank(options.top), options.format, first); },
+        out, err);
+  }
+  word_counts total(model::builtin(), user, options.rule);
+  word_counts file_counts(model::builtin(), user, options.rule);
+  parallel_counts counter(options.threads, user, options.rule);
+  const idf_lookup idf_of =
+      idf ? idf_lookup([idf](std::span<const std::string_view> words, std::span<double> out) {
+        for (std::size_t i = 0; i < words.size(); ++i) out[i] = idf->idf(words[i]);
+      })
+          : idf_lookup(builtin_idf);
+  return count_each_file(
+      options, counter, file_counts, [&](word_counts& file) { total.merge(file); },
+      [&](bool first) {
+        if (options.keywords == keyword_method::tfidf) {
+          return format_keywords(rank_tfidf(total, options.top, idf_of, stop_words), options.format,
+                                 first);
+        }
+        const ranking top = merge.empty() ? total.rank(options.top, stop_words)
+                                          : rank_merged(total, options.top, merge, stop_words);
+        return format_ranking(top, options.format, first);
+      },
+      out, err);
 }
 
 int run_tokens(const cli_options& options, const user_words* user, std::FILE* out, std::FILE* err) {

@@ -10,6 +10,14 @@ namespace cipin {
 // is_han: the CJK ideographs the dictionary and the HMM cover, U+4E00..U+9FD5.
 inline bool is_han(UChar32 c) { return c >= 0x4E00 && c <= 0x9FD5; }
 
+// han_at: the Han character whose UTF-8 is the three bytes at `p` (every is_han character
+// takes three), without checks.
+inline char32_t han_at(const char* p) {
+  const auto bytes = reinterpret_cast<const std::uint8_t*>(p);
+  return (char32_t{bytes[0] & 0x0Fu} << 12) | (char32_t{bytes[1] & 0x3Fu} << 6) |
+         (bytes[2] & 0x3Fu);
+}
+
 // is_word_char: a letter, mark or number (general categories L, M, N) outside the Han range:
 // ASCII and full-width letters and digits, accented Latin, kana, rarer ideographs.
 bool is_word_char(UChar32 c);

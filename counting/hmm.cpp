@@ -1,5 +1,7 @@
 #include "counting/hmm.h"
 
+#include "counting/char_class.h"
+
 namespace cipin {
 namespace {
 
@@ -12,13 +14,6 @@ constexpr int kPredecessors[fmt::kStates][2] = {
     /* M */ {fmt::kB, fmt::kM},
     /* S */ {fmt::kE, fmt::kS},
 };
-
-// The Han character of the three bytes at `p`.
-char32_t han_at(const char* p) {
-  const auto bytes = reinterpret_cast<const std::uint8_t*>(p);
-  return (char32_t{bytes[0] & 0x0Fu} << 12) | (char32_t{bytes[1] & 0x3Fu} << 6) |
-         (bytes[2] & 0x3Fu);
-}
 
 }  // namespace
 

@@ -7,7 +7,6 @@
 #include <array>
 #include <limits>
 #include <memory>
-#include <new>
 
 #include "counting/char_class.h"
 #include "counting/model.h"
@@ -72,8 +71,8 @@ bool han_only(std::string_view word) {
 bool is_keyword_stop_word(std::string_view word, const std::unordered_set<std::string>& extra) {
   if (han_only(word)) return !extra.empty() && extra.contains(std::string(word));
   const std::string lower = lower_case(word);
-  return (lower.size() <= 5 && std::find(kBuiltinStopWords.begin(), kBuiltinStopWords.end(),
-                                         lower) != kBuiltinStopWords.end()) ||
+  return std::find(kBuiltinStopWords.begin(), kBuiltinStopWords.end(), lower) !=
+             kBuiltinStopWords.end() ||
          (!extra.empty() && extra.contains(lower));
 }
 
@@ -166,31 +165,32 @@ void textrank_graph::pair_first() {
   window_.pop_front();
 }
 
+std::size_t textrank_graph::pair_slot(std::uint64_t key) const {
+  const std::size_t mask = pair_keys_.size() - 1;
+  std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 20) & mask;
+  while (pair_keys_[i] != kNoPair && pair_keys_[i] != key) i = (i + 1) & mask;
+  return i;
+}
+
 void textrank_graph::count_pair(word_interner::id earlier, word_interner::id later,
                                 std::uint64_t count) {
   const std::uint64_t key = (std::uint64_t{earlier} << 32) | later;
-  std::size_t mask = pair_keys_.size() - 1;
-  std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 20) & mask;
-  for (; pair_keys_[i] != kNoPair; i = (i + 1) & mask) {
-    if (pair_keys_[i] == key) {
-      pairs_[pair_slots_[i]].count += count;
-      return;
-    }
+  std::size_t i = pair_slot(key);
+  if (pair_keys_[i] == key) {
+    pairs_[pair_slots_[i]].count += count;
+    return;
   }
   if (2 * (pairs_.size() + 1) > pair_keys_.size()) {
     // Twice the slots, every pair placed again.
     pair_keys_.assign(2 * pair_keys_.size(), kNoPair);
     pair_slots_.assign(pair_keys_.size(), 0);
-    mask = pair_keys_.size() - 1;
     for (std::uint32_t p = 0; p < pairs_.size(); ++p) {
       const std::uint64_t k = (std::uint64_t{pairs_[p].from} << 32) | pairs_[p].to;
-      std::size_t j = static_cast<std::size_t>((k * 0x9E3779B97F4A7C15u) >> 20) & mask;
-      while (pair_keys_[j] != kNoPair) j = (j + 1) & mask;
+      const std::size_t j = pair_slot(k);
       pair_keys_[j] = k;
       pair_slots_[j] = p;
     }
-    i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 20) & mask;
-    while (pair_keys_[i] != kNoPair) i = (i + 1) & mask;
+    i = pair_slot(key);
   }
   pair_keys_[i] = key;
   pair_slots_[i] = static_cast<std::uint32_t>(pairs_.size());
@@ -269,9 +269,8 @@ keyword_ranking textrank_graph::rank(std::size_t top) const {
   };
   for (const pair_count& p : pairs_) {
     const std::uint32_t a = node(p.from);
-    edges[a].push_back({0, as_double(p.count)});
     const std::uint32_t b = node(p.to);
-    edges[a].back().to = b;
+    edges[a].push_back({b, as_double(p.count)});
     edges[b].push_back({a, as_double(p.count)});
   }
   const std::size_t n = nodes.size();

@@ -14,7 +14,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -110,6 +109,8 @@ class textrank_graph {
   static constexpr std::uint64_t kNoPair = ~std::uint64_t{0};
   std::vector<std::uint64_t> pair_keys_ = std::vector<std::uint64_t>(64, kNoPair);
   std::vector<std::uint32_t> pair_slots_ = std::vector<std::uint32_t>(64, 0);
+  // pair_slot: the slot of `key`, or the empty slot where its probe ends.
+  std::size_t pair_slot(std::uint64_t key) const;
   // count_pair: adds `count` to the pair's count, making it when it is new.
   void count_pair(word_interner::id earlier, word_interner::id later, std::uint64_t count);
   void pair_first();

@@ -43,7 +43,6 @@ std::optional<model> model::view(std::span<const std::byte> bytes) {
       !section_fits(h->pos_trans_begin_offset, (states + 1) * sizeof(std::uint32_t)) ||
       !section_fits(h->pos_trans_from_offset, h->pos_trans_count) ||
       !section_fits(h->pos_trans_prob_offset, std::uint64_t{h->pos_trans_count} * sizeof(double)) ||
-      !section_fits(h->pos_next_offset, states * 4 * sizeof(std::uint64_t)) ||
       !section_fits(h->pos_emit_begin_offset, (fmt::kHanCount + 1) * sizeof(std::uint32_t)) ||
       !section_fits(h->pos_emit_state_offset, std::uint64_t{h->pos_emit_count} * 2) ||
       !section_fits(h->pos_emit_prob_offset, std::uint64_t{h->pos_emit_count} * sizeof(double)) ||
@@ -74,7 +73,6 @@ std::optional<model> model::view(std::span<const std::byte> bytes) {
   m.pos_trans_begin_ = reinterpret_cast<const std::uint32_t*>(base + h->pos_trans_begin_offset);
   m.pos_trans_from_ = reinterpret_cast<const std::uint8_t*>(base + h->pos_trans_from_offset);
   m.pos_trans_prob_ = reinterpret_cast<const double*>(base + h->pos_trans_prob_offset);
-  m.pos_next_ = reinterpret_cast<const std::uint64_t*>(base + h->pos_next_offset);
   m.pos_emit_begin_ = reinterpret_cast<const std::uint32_t*>(base + h->pos_emit_begin_offset);
   m.pos_emit_state_ = reinterpret_cast<const std::uint16_t*>(base + h->pos_emit_state_offset);
   m.pos_emit_prob_ = reinterpret_cast<const double*>(base + h->pos_emit_prob_offset);
@@ -144,12 +142,6 @@ std::string_view model::verify_tagging() const {
       return "the tagging states are not in order";
     }
     if (!sound(pos_start_[s])) return "a tagging start probability is unsound";
-    for (int w = 0; w < 4; ++w) {
-      const std::uint64_t bits = pos_next(s)[w];
-      if (states < 64 * (w + 1u) && (states <= 64u * w ? bits : bits >> (states - 64u * w)) != 0) {
-        return "a state is followed by a state past the last";
-      }
-    }
   }
   if (states > 0 && (pos_trans_begin_[0] != 0 || pos_trans_begin_[states] != h.pos_trans_count)) {
     return "the tagging transitions are unsound";
@@ -163,10 +155,6 @@ std::string_view model::verify_tagging() const {
           (i > pos_trans_begin_[to] && pos_trans_from_[i - 1] >= pos_trans_from_[i]) ||
           !sound(pos_trans_prob_[i])) {
         return "the tagging transitions are unsound";
-      }
-      const std::uint32_t from = pos_trans_from_[i];
-      if (((pos_next(from)[to / 64] >> (to % 64)) & 1) == 0) {
-        return "a transition is missing from the states that may follow";
       }
     }
   }
@@ -207,53 +195,40 @@ std::string_view model::verify_tagging() const {
   return {};
 }
 
-std::optional<double> model::idf(std::string_view word) const {
-  const std::uint32_t bits = header_->idf_slot_bits;
-  if (header_->idf_count == 0) return std::nullopt;
-  const std::size_t mask = (std::size_t{1} << bits) - 1;
-  const std::uint64_t h = fmt::idf_hash(word.data(), word.size());
-  for (std::size_t i = bits ? static_cast<std::size_t>(h >> (64 - bits)) : 0;; i = (i + 1) & mask) {
-    const std::uint32_t slot = idf_slots_[i];
-    if (slot == 0) return std::nullopt;
-    if (idf_word(slot - 1) == word) return idf_value(slot - 1);
+std::uint32_t model::idf_entry(std::string_view word, std::size_t slot) const {
+  const std::size_t mask = (std::size_t{1} << header_->idf_slot_bits) - 1;
+  for (std::uint32_t entry; (entry = idf_slots_[slot]) != 0; slot = (slot + 1) & mask) {
+    if (idf_word(entry - 1) == word) return entry;
   }
+  return 0;
+}
+
+std::optional<double> model::idf(std::string_view word) const {
+  const std::uint32_t entry = idf_entry(word, fmt::idf_first_slot(word, header_->idf_slot_bits));
+  if (entry == 0) return std::nullopt;
+  return idf_value(entry - 1);
 }
 
 void model::idf_all(std::span<const std::string_view> words, std::span<double> out) const {
-  const std::uint32_t bits = header_->idf_slot_bits;
-  const std::size_t mask = (std::size_t{1} << bits) - 1;
+  // Three passes over a batch, each fetching ahead what the next reads: the first slots, the
+  // entries they hold, then the probes.
   constexpr std::size_t kBatch = 32;
   std::size_t first[kBatch];
-  std::uint32_t found[kBatch];
   for (std::size_t at = 0; at < words.size(); at += kBatch) {
     const std::size_t n = std::min(kBatch, words.size() - at);
-    if (header_->idf_count == 0) {
-      for (std::size_t k = 0; k < n; ++k) out[at + k] = header_->median_idf;
-      continue;
-    }
     for (std::size_t k = 0; k < n; ++k) {
-      const std::string_view w = words[at + k];
-      const std::uint64_t h = fmt::idf_hash(w.data(), w.size());
-      first[k] = bits ? static_cast<std::size_t>(h >> (64 - bits)) : 0;
+      first[k] = fmt::idf_first_slot(words[at + k], header_->idf_slot_bits);
       __builtin_prefetch(idf_slots_ + first[k]);
     }
     for (std::size_t k = 0; k < n; ++k) {
-      found[k] = idf_slots_[first[k]];
-      if (found[k] != 0) {
-        __builtin_prefetch(idf_begin_ + found[k] - 1);
-        __builtin_prefetch(idf_value_index_ + found[k] - 1);
+      if (const std::uint32_t entry = idf_slots_[first[k]]; entry != 0) {
+        __builtin_prefetch(idf_begin_ + entry - 1);
+        __builtin_prefetch(idf_value_index_ + entry - 1);
       }
     }
     for (std::size_t k = 0; k < n; ++k) {
-      const std::string_view w = words[at + k];
-      double value = header_->median_idf;
-      for (std::size_t i = first[k]; found[k] != 0; i = (i + 1) & mask, found[k] = idf_slots_[i]) {
-        if (idf_word(found[k] - 1) == w) {
-          value = idf_value(found[k] - 1);
-          break;
-        }
-      }
-      out[at + k] = value;
+      const std::uint32_t entry = idf_entry(words[at + k], first[k]);
+      out[at + k] = entry == 0 ? header_->median_idf : idf_value(entry - 1);
     }
   }
 }

@@ -126,8 +126,6 @@ class model {
   std::uint32_t pos_trans_begin(std::uint32_t to) const { return pos_trans_begin_[to]; }
   const std::uint8_t* pos_trans_from() const { return pos_trans_from_; }
   const double* pos_trans_prob() const { return pos_trans_prob_; }
-  // pos_next: the states that may follow `s`, 256 bits.
-  const std::uint64_t* pos_next(std::uint32_t s) const { return pos_next_ + std::size_t{s} * 4; }
   // The emission entries of a Han character (model_format::kHanFirst..kHanLast): indexes
   // pos_emit_begin(han) .. pos_emit_begin(han + 1) into pos_emit_state() (a state, with
   // model_format::kAllowedBit when the character's table allows it) and pos_emit_prob().
@@ -159,6 +157,8 @@ class model {
   model() = default;
   std::uint16_t astral_symbol(std::int32_t c) const;
   std::string_view verify_tagging() const;
+  // idf_entry: the keyword table's entry of `word` + 1, probing from `slot`; 0 when it has none.
+  std::uint32_t idf_entry(std::string_view word, std::size_t slot) const;
   double idf_value(std::uint32_t i) const { return idf_values_[idf_value_index_[i]]; }
   std::string_view idf_word(std::uint32_t i) const {
     return {idf_words_ + idf_begin_[i], idf_begin_[i + 1] - idf_begin_[i]};
@@ -176,7 +176,6 @@ class model {
   const std::uint32_t* pos_trans_begin_ = nullptr;
   const std::uint8_t* pos_trans_from_ = nullptr;
   const double* pos_trans_prob_ = nullptr;
-  const std::uint64_t* pos_next_ = nullptr;
   const std::uint32_t* pos_emit_begin_ = nullptr;
   const std::uint16_t* pos_emit_state_ = nullptr;
   const double* pos_emit_prob_ = nullptr;

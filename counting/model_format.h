@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 namespace cipin::model_format {
 
@@ -88,12 +89,13 @@ struct pos_state {
 // of states names it (a character with no such entry may take any state).
 inline constexpr std::uint16_t kAllowedBit = 0x100;
 
-// The keyword table's hash: FNV-1a over the word's bytes, its top bits choosing the first slot.
-inline std::uint64_t idf_hash(const char* word, std::size_t size) {
+// idf_first_slot: where the probe for `word` starts in a keyword index of 2^bits slots: the top
+// bits of an FNV-1a hash of its bytes, mixed.
+inline std::size_t idf_first_slot(std::string_view word, std::uint32_t bits) {
   std::uint64_t h = 0xcbf29ce484222325u;
-  for (std::size_t i = 0; i < size; ++i)
-    h = (h ^ static_cast<std::uint8_t>(word[i])) * 0x100000001b3u;
-  return h * 0x9E3779B97F4A7C15u;
+  for (const char c : word) h = (h ^ static_cast<std::uint8_t>(c)) * 0x100000001b3u;
+  h *= 0x9E3779B97F4A7C15u;
+  return bits ? static_cast<std::size_t>(h >> (64 - bits)) : 0;
 }
 inline constexpr std::uint32_t kMaxIdfSlotBits = 31;
 inline constexpr std::uint32_t kMaxIdfValues = 0x10000;
@@ -134,8 +136,6 @@ struct header {
   std::uint64_t pos_trans_begin_offset;  // uint32_t[pos_state_count + 1]
   std::uint64_t pos_trans_from_offset;   // uint8_t[pos_trans_count]
   std::uint64_t pos_trans_prob_offset;   // double[pos_trans_count]
-  // The states each state may be followed by, as bits (state s is bit s % 64 of word s / 64).
-  std::uint64_t pos_next_offset;  // uint64_t[pos_state_count][4]
   // Emissions by Han character, each run sorted by state: pos_emit_begin[c - kHanFirst] ..
   // pos_emit_begin[c - kHanFirst + 1] index pos_emit_state and pos_emit_prob.
   std::uint64_t pos_emit_begin_offset;  // uint32_t[kHanCount + 1]
@@ -152,7 +152,7 @@ struct header {
   // index of its value.
   std::uint64_t idf_values_offset;       // double[idf_value_count], the distinct values
   std::uint64_t idf_value_index_offset;  // uint16_t[idf_count]
-  // Open addressing with linear probing from idf_slot(idf_hash(word)): a word's index + 1, 0 in
+  // Open addressing with linear probing from idf_first_slot: a word's index + 1, 0 in
   // an empty slot.
   std::uint64_t idf_slots_offset;  // uint32_t[2^idf_slot_bits]
   std::uint32_t idf_value_count;   // at most kMaxIdfValues

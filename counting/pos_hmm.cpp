@@ -3,6 +3,8 @@
 #include <bit>
 #include <limits>
 
+#include "counting/char_class.h"
+
 namespace cipin {
 namespace {
 
@@ -15,13 +17,7 @@ using scores = std::array<double, 256>;
 // and a run of any length needs only those and its saved scores.
 constexpr std::size_t kStretch = 1024;
 
-char32_t han_at(const char* p) {
-  const auto bytes = reinterpret_cast<const std::uint8_t*>(p);
-  return (char32_t{bytes[0] & 0x0Fu} << 12) | (char32_t{bytes[1] & 0x3Fu} << 6) |
-         (bytes[2] & 0x3Fu);
-}
-
-bool has(const state_bits& bits, std::uint32_t s) { return (bits[s / 64] >> (s % 64)) & 1; }
+void set(state_bits& bits, std::uint32_t s) { bits[s / 64] |= std::uint64_t{1} << (s % 64); }
 bool none(const state_bits& bits) { return (bits[0] | bits[1] | bits[2] | bits[3]) == 0; }
 
 template <class F>
@@ -40,25 +36,24 @@ class labeller {
       : m_(m),
         all_(scratch.all),
         live_(scratch.live),
+        after_(scratch.after),
         before_(scratch.before),
         rank_(scratch.rank) {
     if (scratch.prepared_for == &m) return;
     all_ = live_ = state_bits{};
     const std::uint32_t n = m.pos_state_count();
+    after_.assign(n, state_bits{});
     before_.assign(n, state_bits{});
     rank_.assign(std::size_t{n} * 256, 0);
     for (std::uint32_t y = 0; y < n; ++y) {
+      set(all_, y);
       for (std::uint32_t i = m.pos_trans_begin(y); i < m.pos_trans_begin(y + 1); ++i) {
         const std::uint32_t from = m.pos_trans_from()[i];
-        before_[y][from / 64] |= std::uint64_t{1} << (from % 64);
+        set(after_[from], y);
+        set(before_[y], from);
+        set(live_, from);
         rank_[std::size_t{y} * 256 + from] = static_cast<std::uint8_t>(i - m.pos_trans_begin(y));
       }
-    }
-    for (std::uint32_t s = 0; s < n; ++s) {
-      all_[s / 64] |= std::uint64_t{1} << (s % 64);
-      const std::uint64_t* next = m.pos_next(s);
-      if ((next[0] | next[1] | next[2] | next[3]) != 0)
-        live_[s / 64] |= std::uint64_t{1} << (s % 64);
     }
     scratch.prepared_for = &m;
   }
@@ -77,8 +72,7 @@ class labeller {
     for (int w = 0; w < 4; ++w) before[w] = states[w] & live_[w];
     state_bits expected{};
     for_each_state(before, [&](std::uint32_t s) {
-      const std::uint64_t* next = m_.pos_next(s);
-      for (int w = 0; w < 4; ++w) expected[w] |= next[w];
+      for (int w = 0; w < 4; ++w) expected[w] |= after_[s][w];
     });
     state_bits now = allowed(c);
     for (int w = 0; w < 4; ++w) now[w] &= expected[w];
@@ -88,16 +82,8 @@ class labeller {
     emissions(c, now);
     scores out;
     if (afresh) {
-      std::uint8_t best = 0;
-      double best_score = 0;
-      bool found = false;
-      for_each_state(states, [&](std::uint32_t s) {
-        if (!found || score[s] >= best_score) {
-          best = static_cast<std::uint8_t>(s);
-          best_score = score[s];
-          found = true;
-        }
-      });
+      // As if the run had ended at the character before.
+      const std::uint8_t best = last(score, states);
       for_each_state(now, [&](std::uint32_t y) {
         out[y] = m_.pos_start(y) + emission_[y];
         back[y] = best;
@@ -150,8 +136,7 @@ class labeller {
     state_bits bits{};
     const std::uint16_t* state = m_.pos_emit_state();
     for (std::uint32_t i = m_.pos_emit_begin(c), e = m_.pos_emit_begin(c + 1); i < e; ++i) {
-      if (state[i] & fmt::kAllowedBit)
-        bits[(state[i] & 0xFF) / 64] |= std::uint64_t{1} << (state[i] % 64);
+      if (state[i] & fmt::kAllowedBit) set(bits, state[i] & 0xFFu);
     }
     return none(bits) ? all_ : bits;
   }
@@ -169,6 +154,7 @@ class labeller {
   const model& m_;
   state_bits& all_;
   state_bits& live_;                 // states that some state may follow
+  std::vector<state_bits>& after_;   // by state, those that may follow it
   std::vector<state_bits>& before_;  // by state, those it may follow
   std::vector<std::uint8_t>& rank_;
   scores emission_;

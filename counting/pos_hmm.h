@@ -18,11 +18,12 @@ struct pos_hmm_scratch {
   std::vector<std::array<double, 256>> saved_scores;  // at the end of each stretch but the last
   std::vector<std::array<std::uint64_t, 4>> saved_states;
   std::vector<std::uint8_t> path;  // the state of each character
-  // The model's states, those some state may follow, and the states each may follow, worked
-  // out on the first call.
+  // Worked out from the model's transitions on the first call: its states, those some state
+  // may follow, and by state the states that may follow it and those it may follow.
   const model* prepared_for = nullptr;
   std::array<std::uint64_t, 4> all{};
   std::array<std::uint64_t, 4> live{};
+  std::vector<std::array<std::uint64_t, 4>> after;
   std::vector<std::array<std::uint64_t, 4>> before;
   std::vector<std::uint8_t> rank;  // [to * 256 + from]: the transition's place in to's run
 };

@@ -86,10 +86,7 @@ double pick(bool yes, double a, double b) {
 }  // namespace
 
 segmenter::segmenter(const model& m, const user_words* user)
-    : model_(&m),
-      user_(user && !user->empty() ? user : nullptr),
-      ascii_(ascii_class_bits()),
-      plain_ascii_(ascii_) {
+    : model_(&m), user_(user && !user->empty() ? user : nullptr), ascii_(ascii_class_bits()) {
   // The tagger's blocks lack '%' and '-'.
   std::copy(ascii_, ascii_ + 128, tagging_ascii_);
   tagging_ascii_['%'] &= static_cast<std::uint8_t>(~kBlockBit);
@@ -106,20 +103,20 @@ void segmenter::segment_tagged(std::string_view text, tagged_sink sink) {
   words_only_ = false;
   tagged_ = &sink;
   ascii_ = tagging_ascii_;
-  auto untagged = [](std::string_view) {};
-  try {
-    if (user_) {
-      run<true>(text, untagged);
-    } else {
-      run<false>(text, untagged);
+  // Back to the plain classes however the call ends.
+  struct plain_again {
+    segmenter& s;
+    ~plain_again() {
+      s.tagged_ = nullptr;
+      s.ascii_ = ascii_class_bits();
     }
-  } catch (...) {
-    tagged_ = nullptr;
-    ascii_ = plain_ascii_;
-    throw;
+  } guard{*this};
+  auto untagged = [](std::string_view) {};
+  if (user_) {
+    run<true>(text, untagged);
+  } else {
+    run<false>(text, untagged);
   }
-  tagged_ = nullptr;
-  ascii_ = plain_ascii_;
 }
 
 void segmenter::segment(std::string_view text, token_sink sink) {
@@ -429,30 +426,29 @@ void segmenter::cut_buffer(std::string_view steps, std::size_t begin, std::size_
       [&](std::string_view between) { cut_between_han(between, sink); });
 }
 
-std::string_view segmenter::tag_of(std::string_view word, std::size_t begin,
-                                   std::size_t end) const {
+std::string_view segmenter::tag_of(std::string_view word, model::node_id node) const {
   if (user_) [[unlikely]] {
     if (const std::string_view tag = user_->tag(word); !tag.empty()) return tag;
-  }
-  model::node_id node = model::kRoot;
-  for (std::size_t k = begin; k < end && node != model::kNoNode; ++k) {
-    node = symbols_[k] == 0 ? model::kNoNode : model_->child(node, symbols_[k]);
   }
   const std::string_view tag = node == model::kNoNode ? std::string_view{} : model_->word_tag(node);
   return tag.empty() ? "x" : tag;
 }
 
-std::string_view segmenter::tag_of_char(std::string_view character) const {
-  if (user_) [[unlikely]] {
-    if (const std::string_view tag = user_->tag(character); !tag.empty()) return tag;
+std::string_view segmenter::tag_of(std::string_view word, std::size_t begin,
+                                   std::size_t end) const {
+  model::node_id node = model::kRoot;
+  for (std::size_t k = begin; k < end && node != model::kNoNode; ++k) {
+    node = symbols_[k] == 0 ? model::kNoNode : model_->child(node, symbols_[k]);
   }
+  return tag_of(word, node);
+}
+
+std::string_view segmenter::tag_of_char(std::string_view character) const {
   UChar32 c;
   std::int32_t i = 0;
   U8_NEXT(character.data(), i, static_cast<std::int32_t>(character.size()), c);
   const std::uint16_t symbol = model_->symbol(c);
-  const model::node_id node = symbol == 0 ? model::kNoNode : model_->child(model::kRoot, symbol);
-  const std::string_view tag = node == model::kNoNode ? std::string_view{} : model_->word_tag(node);
-  return tag.empty() ? "x" : tag;
+  return tag_of(character, symbol == 0 ? model::kNoNode : model_->child(model::kRoot, symbol));
 }
 
 void segmenter::tag_buffer(std::string_view steps, std::size_t begin, std::size_t end) {

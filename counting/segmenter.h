@@ -116,8 +116,9 @@ class segmenter {
   // The call is segment_tagged: tokens go to *tagged_, and the ASCII classes are tagging_ascii_.
   const tagged_sink* tagged_ = nullptr;
   std::uint8_t tagging_ascii_[128];
-  const std::uint8_t* plain_ascii_;
-  // tag_of: the tag of the word spelt by the block's characters begin..end.
+  // tag_of: the tag of `word`: the user's, else that of the model's `node` (kNoNode for none),
+  // else "x"; of the word spelt by the block's characters begin..end.
+  std::string_view tag_of(std::string_view word, model::node_id node) const;
   std::string_view tag_of(std::string_view word, std::size_t begin, std::size_t end) const;
   void tag_buffer(std::string_view steps, std::size_t begin, std::size_t end);
   // tag_of_char: the tag of a one-character word.

@@ -2,7 +2,6 @@
 
 #include <unicode/utf8.h>
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -194,7 +193,6 @@ struct pos_tables {
   std::vector<pos_key> states;  // sorted: a state's index is its place here
   std::vector<double> start;
   std::vector<std::vector<std::pair<std::uint8_t, double>>> trans_into;  // by state, by source
-  std::vector<std::array<std::uint64_t, 4>> next;
   // By Han character: state (with kAllowedBit) -> log-probability.
   std::vector<std::map<std::uint16_t, double>> emit;
 };
@@ -245,7 +243,6 @@ std::string read_pos_tables(const model_sources& sources, pos_tables& pos) {
   constexpr std::string_view kUnknown = "expected a state that the transitions name";
 
   pos.trans_into.assign(n, {});
-  pos.next.assign(n, {});
   for (const python_entry& entry : trans.value.entries) {
     int from = 0;
     find(entry, from);
@@ -259,7 +256,6 @@ std::string read_pos_tables(const model_sources& sources, pos_tables& pos) {
         return located(sources.pos_trans.name, to_entry.value.line, "expected a number");
       }
       pos.trans_into[to].emplace_back(static_cast<std::uint8_t>(from), to_entry.value.number);
-      pos.next[from][to / 64] |= std::uint64_t{1} << (to % 64);
     }
   }
   for (auto& into : pos.trans_into) std::sort(into.begin(), into.end());
@@ -477,7 +473,6 @@ struct tagging {
   std::vector<std::uint32_t> trans_begin;
   std::vector<std::uint8_t> trans_from;
   std::vector<double> trans_prob;
-  std::vector<std::uint64_t> next;
   std::vector<std::uint32_t> emit_begin = std::vector<std::uint32_t>(fmt::kHanCount + 1, 0);
   std::vector<std::uint16_t> emit_state;
   std::vector<double> emit_prob;
@@ -510,7 +505,6 @@ tagging flatten(const std::vector<std::string>& tag_names, const pos_tables& pos
       t.trans_prob.push_back(p);
     }
     t.trans_begin.push_back(static_cast<std::uint32_t>(t.trans_from.size()));
-    t.next.insert(t.next.end(), pos.next[s].begin(), pos.next[s].end());
   }
   if (!pos.states.empty()) {
     for (std::size_t c = 0; c < fmt::kHanCount; ++c) {
@@ -535,8 +529,7 @@ tagging flatten(const std::vector<std::string>& tag_names, const pos_tables& pos
   t.idf_slots.assign(mask + 1, 0);
   for (std::size_t w = 0; w < idf.words.size(); ++w) {
     const std::string& word = idf.words[w].first;
-    const std::uint64_t h = fmt::idf_hash(word.data(), word.size());
-    std::size_t i = t.idf_slot_bits ? static_cast<std::size_t>(h >> (64 - t.idf_slot_bits)) : 0;
+    std::size_t i = fmt::idf_first_slot(word, t.idf_slot_bits);
     while (t.idf_slots[i] != 0) i = (i + 1) & mask;
     t.idf_slots[i] = static_cast<std::uint32_t>(w + 1);
   }
@@ -576,7 +569,6 @@ std::vector<std::byte> lay_out(fmt::header h, const symbol_table& symbols, const
   h.pos_trans_begin_offset = section(tags.trans_begin);
   h.pos_trans_from_offset = section(tags.trans_from);
   h.pos_trans_prob_offset = section(tags.trans_prob);
-  h.pos_next_offset = section(tags.next);
   h.pos_emit_begin_offset = section(tags.emit_begin);
   h.pos_emit_state_offset = section(tags.emit_state);
   h.pos_emit_prob_offset = section(tags.emit_prob);
@@ -602,7 +594,6 @@ std::vector<std::byte> lay_out(fmt::header h, const symbol_table& symbols, const
   put(bytes, h.pos_trans_begin_offset, tags.trans_begin.data(), tags.trans_begin.size());
   put(bytes, h.pos_trans_from_offset, tags.trans_from.data(), tags.trans_from.size());
   put(bytes, h.pos_trans_prob_offset, tags.trans_prob.data(), tags.trans_prob.size());
-  put(bytes, h.pos_next_offset, tags.next.data(), tags.next.size());
   put(bytes, h.pos_emit_begin_offset, tags.emit_begin.data(), tags.emit_begin.size());
   put(bytes, h.pos_emit_state_offset, tags.emit_state.data(), tags.emit_state.size());
   put(bytes, h.pos_emit_prob_offset, tags.emit_prob.data(), tags.emit_prob.size());
