@@ -15,6 +15,7 @@
 #include "cli/idf_file.h"
 #include "cli/merge_table.h"
 #include "cli/options.h"
+#include "cli/picture_module.h"
 #include "cli/stop_words.h"
 #include "cli/text_input.h"
 #include "cli/user_dictionary.h"
@@ -109,6 +110,29 @@ int main(int argc, char** argv) {
       return status;
     }
   }
-  return cipin::run_count(line.options, stop_words, merge, words, idf ? &*idf : nullptr, stdout,
-                          stderr);
+  // Drawing loads Qt's GUI libraries, so only when asked; what would stop it is found before
+  // counting.
+  const cipin::cli_options& o = line.options;
+  const bool draws = !o.cloud_path.empty() || !o.chart_path.empty();
+  const cipin::picture_module* pictures = nullptr;
+  cipin::picture_request request{{}, o.cloud, o.cloud_path, o.chart, o.chart_path};
+  if (draws) {
+    std::string error;
+    pictures = cipin::load_picture_module(error);
+    if (pictures) error = pictures->check(request);
+    if (!error.empty()) {
+      write_to(stderr, "cipin-cli: " + error + "\n");
+      return 2;
+    }
+  }
+  cipin::keyword_ranking last;
+  int status = cipin::run_count(o, stop_words, merge, words, idf ? &*idf : nullptr, stdout, stderr,
+                                draws ? &last : nullptr);
+  if (draws) {
+    request.words = cipin::picture_words(last, o.keywords == cipin::keyword_method::none);
+    std::vector<std::string> report;
+    if (!pictures->draw(request, report)) status = 1;
+    for (const std::string& r : report) write_to(stderr, "cipin-cli: " + r + "\n");
+  }
+  return status;
 }

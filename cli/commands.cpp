@@ -99,14 +99,16 @@ int count_each_file(const cli_options& options, parallel_pieces<Counts>& counter
 std::string display_name(const std::string& path) { return path == "-" ? "standard input" : path; }
 
 int run_count(const cli_options& options, const word_set& stop_words, const merge_table& merge,
-              const user_words* user, const idf_table* idf, std::FILE* out, std::FILE* err) {
+              const user_words* user, const idf_table* idf, std::FILE* out, std::FILE* err,
+              keyword_ranking* last) {
+  const std::size_t last_size = picture_ranking_size(options);
   if (options.keywords == keyword_method::textrank) {
     // Each file's pieces tagged and paired on the counting threads into a graph of the file.
     textrank_graph total(options.rule, &stop_words, user);
     textrank_graph file_graph(options.rule, &stop_words, user);
     parallel_pieces<textrank_graph> counter(
         options.threads, [&] { return textrank_graph(options.rule, &stop_words, user); });
-    return count_each_file(
+    const int status = count_each_file(
         options, counter, file_graph,
         [&](textrank_graph& file) {
           file.end_text();
@@ -114,6 +116,13 @@ int run_count(const cli_options& options, const word_set& stop_words, const merg
         },
         [&](bool first) { return format_keywords(total.rank(options.top), options.format, first); },
         out, err);
+    try {
+      if (last) *last = total.rank(last_size);
+    } catch (const std::bad_alloc&) {
+      std::fputs("cipin-cli: out of memory while ranking the words to draw\n", err);
+      return 1;
+    }
+    return status;
   }
   word_counts total(model::builtin(), user, options.rule);
   word_counts file_counts(model::builtin(), user, options.rule);
@@ -123,18 +132,36 @@ int run_count(const cli_options& options, const word_set& stop_words, const merg
         for (std::size_t i = 0; i < words.size(); ++i) out[i] = idf->idf(words[i]);
       })
           : idf_lookup(builtin_idf);
-  return count_each_file(
+  const auto counted = [&](std::size_t words) {
+    return merge.empty() ? total.rank(words, stop_words)
+                         : rank_merged(total, words, merge, stop_words);
+  };
+  const int status = count_each_file(
       options, counter, file_counts, [&](word_counts& file) { total.merge(file); },
       [&](bool first) {
         if (options.keywords == keyword_method::tfidf) {
           return format_keywords(rank_tfidf(total, options.top, idf_of, stop_words), options.format,
                                  first);
         }
-        const ranking top = merge.empty() ? total.rank(options.top, stop_words)
-                                          : rank_merged(total, options.top, merge, stop_words);
-        return format_ranking(top, options.format, first);
+        return format_ranking(counted(options.top), options.format, first);
       },
       out, err);
+  if (last) {
+    try {
+      if (options.keywords == keyword_method::tfidf) {
+        *last = rank_tfidf(total, last_size, idf_of, stop_words);
+      } else {
+        last->clear();
+        for (ranking_entry& e : counted(last_size)) {
+          last->push_back({std::move(e.word), double(e.count), e.count});
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      std::fputs("cipin-cli: out of memory while ranking the words to draw\n", err);
+      return 1;
+    }
+  }
+  return status;
 }
 
 int run_tokens(const cli_options& options, const user_words* user, std::FILE* out, std::FILE* err) {

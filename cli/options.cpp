@@ -1,5 +1,6 @@
 #include "cli/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -12,7 +13,8 @@ const std::string_view kUsage =
     "usage: cipin-cli [--top N] [--format lines|tsv|csv|json] [--stopwords FILE]\n"
     "                 [--merge FILE] [--dict FILE] [--pos TAGS] [--min-length N]\n"
     "                 [--keywords tfidf|textrank] [--idf FILE] [-j N] [--encoding NAME]\n"
-    "                 [FILE...]\n"
+    "                 [--cloud PICTURE [--max-words N] [--seed N] [--mask PICTURE]]\n"
+    "                 [--chart PICTURE] [--size WxH] [--font FAMILY] [FILE...]\n"
     "       cipin-cli --tokens|--tagged [--dict FILE] [--encoding NAME] [FILE...]\n"
     "\n"
     "Counts the words of each FILE as one press of cipin's count button: after each file it\n"
@@ -37,6 +39,19 @@ const std::string_view kUsage =
     "                   textrank; each row is a word, its weight and its count (--top\n"
     "                   defaults to 20)\n"
     "  --idf FILE       tfidf's table of inverse document frequencies: \"word idf\" a line\n"
+    "  --cloud PICTURE  also draw the last ranking as a word cloud, PICTURE ending in .png or\n"
+    "                   .svg\n"
+    "  --max-words N    how many words the cloud shows at most (default 200)\n"
+    "  --seed N         where the cloud's words go: the same seed draws the same picture\n"
+    "                   (default 1)\n"
+    "  --mask PICTURE   put the cloud's words only where PICTURE is neither white nor\n"
+    "                   transparent (the canvas takes its size unless --size is given)\n"
+    "  --chart PICTURE  also draw the last ranking's top words as a bar chart (.png or .svg):\n"
+    "                   --top of them when given, else 20\n"
+    "  --size WxH       the pictures' size in pixels (cloud: default 1200x800; chart: 1200\n"
+    "                   wide and 36 pixels a bar)\n"
+    "  --font FAMILY    the pictures' font family (default: a Chinese one installed, Noto Sans\n"
+    "                   CJK SC first); characters it lacks come from other fonts\n"
     "  --tokens         print every token of each FILE on its own line, as a JSON string\n"
     "  --tagged         print every token of each FILE with its part of speech, as a JSON\n"
     "                   array [\"word\", \"tag\"] a line\n"
@@ -52,6 +67,10 @@ std::string version_text() {
 }
 
 namespace {
+
+// A picture's side: large enough for a word, small enough that its pixels (4 bytes each) fit.
+constexpr int kSmallestSide = 16;
+constexpr int kLargestSide = 10000;
 
 bool is_option(std::string_view arg, std::string_view name) {
   return arg == name ||
@@ -77,7 +96,9 @@ parsed_command_line parse_command_line(const std::vector<std::string_view>& args
     result.err = "cipin-cli: " + message + "\n" + std::string(kUsage);
     return result;
   };
-  std::vector<std::string_view> count_only;  // options --tokens would ignore
+  std::vector<std::string_view> count_only;    // options --tokens would ignore
+  std::vector<std::string_view> picture_only;  // options for --cloud or --chart
+  std::vector<std::string_view> cloud_only;    // options for --cloud
   bool top_given = false;
   bool options_done = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -177,6 +198,51 @@ parsed_command_line parse_command_line(const std::vector<std::string_view>& args
           value ? parse_ranking_format(*value) : std::nullopt;
       if (!parsed) return usage_error("--format needs lines, tsv, csv or json");
       o.format = *parsed;
+    } else if (is_option(arg, "--cloud") || is_option(arg, "--chart")) {
+      const bool cloud = is_option(arg, "--cloud");
+      const std::string_view name = cloud ? "--cloud" : "--chart";
+      count_only.push_back(name);
+      const std::optional<std::string_view> value = value_of(name);
+      if (!value || !is_picture_path(*value)) {
+        return usage_error(std::string(name) + " needs a PICTURE ending in .png or .svg");
+      }
+      (cloud ? o.cloud_path : o.chart_path) = *value;
+    } else if (is_option(arg, "--size")) {
+      picture_only.push_back("--size");
+      const std::optional<std::string_view> value = value_of("--size");
+      const std::size_t x = value ? value->find('x') : std::string_view::npos;
+      int width = 0, height = 0;
+      if (x == std::string_view::npos || !parse_number(value->substr(0, x), width) ||
+          !parse_number(value->substr(x + 1), height) || width < kSmallestSide ||
+          height < kSmallestSide || width > kLargestSide || height > kLargestSide) {
+        return usage_error("--size needs WIDTHxHEIGHT, each from " + std::to_string(kSmallestSide) +
+                           " to " + std::to_string(kLargestSide) + " pixels");
+      }
+      o.cloud.width = o.chart.width = width;
+      o.cloud.height = o.chart.height = height;
+      o.cloud.size_given = true;
+    } else if (is_option(arg, "--max-words")) {
+      cloud_only.push_back("--max-words");
+      const std::optional<std::string_view> value = value_of("--max-words");
+      if (!value || !parse_number(*value, o.cloud.max_words) || o.cloud.max_words == 0) {
+        return usage_error("--max-words needs a number from 1");
+      }
+    } else if (is_option(arg, "--seed")) {
+      cloud_only.push_back("--seed");
+      const std::optional<std::string_view> value = value_of("--seed");
+      if (!value || !parse_number(*value, o.cloud.seed)) {
+        return usage_error("--seed needs a number from 0 to 18446744073709551615");
+      }
+    } else if (is_option(arg, "--mask")) {
+      cloud_only.push_back("--mask");
+      const std::optional<std::string_view> value = value_of("--mask");
+      if (!value || value->empty()) return usage_error("--mask needs a PICTURE");
+      o.cloud.mask_path = *value;
+    } else if (is_option(arg, "--font")) {
+      picture_only.push_back("--font");
+      const std::optional<std::string_view> value = value_of("--font");
+      if (!value || value->empty()) return usage_error("--font needs a FAMILY");
+      o.cloud.style.font_family = o.chart.style.font_family = *value;
     } else if (arg == "--help" || arg == "--version") {
       result.run = false;
       result.out = arg == "--help" ? std::string(kUsage) : version_text();
@@ -185,6 +251,8 @@ parsed_command_line parse_command_line(const std::vector<std::string_view>& args
       return usage_error("unknown option " + std::string(arg));
     }
   }
+  count_only.insert(count_only.end(), picture_only.begin(), picture_only.end());
+  count_only.insert(count_only.end(), cloud_only.begin(), cloud_only.end());
   if (o.mode != cli_mode::count && !count_only.empty()) {
     return usage_error(std::string(o.mode == cli_mode::tokens ? "--tokens" : "--tagged") +
                        " writes every token: " + std::string(count_only.front()) +
@@ -199,9 +267,26 @@ parsed_command_line parse_command_line(const std::vector<std::string_view>& args
   if (o.keywords != keyword_method::none && !o.merge_files.empty()) {
     return usage_error("--merge does not apply to --keywords");
   }
+  if (o.cloud_path.empty() && !cloud_only.empty()) {
+    return usage_error(std::string(cloud_only.front()) + " is for --cloud");
+  }
+  if (o.cloud_path.empty() && o.chart_path.empty() && !picture_only.empty()) {
+    return usage_error(std::string(picture_only.front()) + " is for --cloud or --chart");
+  }
+  if (!o.cloud_path.empty() && o.cloud_path == o.chart_path) {
+    return usage_error("--cloud and --chart name the same picture");
+  }
+  if (top_given && o.top > 0) o.chart.bars = o.top;
   if (o.keywords != keyword_method::none && !top_given) o.top = 20;
   if (o.files.empty()) o.files.emplace_back("-");
   return result;
+}
+
+std::size_t picture_ranking_size(const cli_options& options) {
+  std::size_t words = 0;
+  if (!options.cloud_path.empty()) words = options.cloud.max_words;
+  if (!options.chart_path.empty()) words = std::max(words, options.chart.bars);
+  return words;
 }
 
 }  // namespace cipin

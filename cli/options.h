@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/pictures.h"
 #include "cli/ranking_formats.h"
 #include "counting/count_rule.h"
 
@@ -27,7 +28,16 @@ struct cli_options {
   std::vector<std::string> merge_files;       // in the order given
   std::vector<std::string> dictionary_files;  // in the order given
   std::vector<std::string> files;             // "-" is standard input; never empty
+  // The pictures of the last ranking (all files): "" when not asked for.
+  std::string cloud_path;
+  std::string chart_path;
+  cloud_options cloud;
+  chart_options chart;  // its bars: --top when given and not 0, else 20
 };
+
+// picture_ranking_size: how many words of the last ranking the pictures asked for need (0 for
+// none).
+std::size_t picture_ranking_size(const cli_options& options);
 
 // What the command line asks for: options to run with, or an end at once with `status` after
 // writing `out` (help, version) and `err` (a usage error: the reason, then the usage).
@@ -48,8 +58,10 @@ std::string version_text();
 // a file. `default_threads` is -j's value when none is given; --top is 20 with --keywords unless
 // given. A usage error (status 2): an unknown option, encoding or keyword method, a value
 // missing or out of range, an option that the chosen mode would ignore (--tokens takes only
-// --encoding and --dict, --tagged those and --pos), --idf without --keywords tfidf, or --merge
-// with --keywords. Throws std::bad_alloc.
+// --encoding and --dict, --tagged those and --pos), --idf without --keywords tfidf, --merge
+// with --keywords, a picture not named .png or .svg, or a picture's option without the picture
+// (--size and --font need --cloud or --chart; --max-words, --seed and --mask need --cloud). Throws
+// std::bad_alloc.
 parsed_command_line parse_command_line(const std::vector<std::string_view>& args,
                                        unsigned default_threads);
 

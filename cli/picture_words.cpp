@@ -1,0 +1,46 @@
+// The parts of pictures.h that need no Qt: cipin-cli reads its options and ranks with them.
+#include <cstdio>
+
+#include "cli/pictures.h"
+
+namespace cipin {
+namespace {
+
+bool ends_with(std::string_view path, std::string_view ending) {
+  if (path.size() < ending.size()) return false;
+  const std::string_view tail = path.substr(path.size() - ending.size());
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    char c = tail[i];
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (c != ending[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<picture_word> picture_words(const keyword_ranking& top, bool counts) {
+  std::vector<picture_word> words;
+  words.reserve(top.size());
+  for (const keyword_entry& e : top) {
+    if (!(e.weight > 0)) continue;
+    std::string value;
+    if (counts) {
+      value = std::to_string(e.count);
+    } else {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.4g", e.weight);
+      value = text;
+    }
+    words.push_back({e.word, e.weight, std::move(value)});
+  }
+  return words;
+}
+
+bool is_picture_path(std::string_view path) {
+  return ends_with(path, ".png") || ends_with(path, ".svg");
+}
+
+bool is_svg_path(std::string_view path) { return ends_with(path, ".svg"); }
+
+}  // namespace cipin
