@@ -95,7 +95,7 @@ std::string check_picture_options(const cloud_options& cloud, const chart_option
 }
 
 std::string save_cloud(const std::vector<picture_word>& top, const cloud_options& cloud,
-                       const std::string& path, std::vector<std::string>& left_out) {
+                       const std::string& path, left_out_words& left_out) {
   std::string error;
   const QFont font = font_of(cloud.style, error);
   if (!error.empty()) return error;
@@ -108,14 +108,14 @@ std::string save_cloud(const std::vector<picture_word>& top, const cloud_options
     free = free_pixels(mask, size);
   }
   const cloud_layout layout = lay_out_cloud(top, font, size, free, cloud.seed, cloud.max_words);
-  left_out.insert(left_out.end(), layout.left_out.begin(), layout.left_out.end());
+  left_out = layout.left_out;
   if (layout.words.empty()) return "there are no words to draw";
   return write_picture(path, QStringLiteral("词云"), size,
                        [&](QPainter& painter) { paint_cloud(painter, layout); });
 }
 
 std::string save_chart(const std::vector<picture_word>& top, const chart_options& chart,
-                       const std::string& path, std::vector<std::string>& left_out) {
+                       const std::string& path, left_out_words& left_out) {
   std::string error;
   const QFont font = font_of(chart.style, error);
   if (!error.empty()) return error;
@@ -125,7 +125,7 @@ std::string save_chart(const std::vector<picture_word>& top, const chart_options
     if (can_draw(font, QString::fromStdString(w.word))) {
       bars.push_back(w);
     } else {
-      left_out.push_back(w.word);
+      left_out.undrawable.push_back(w.word);
     }
   }
   if (bars.empty()) return "there are no words to draw";

@@ -42,10 +42,13 @@ bool draw(const picture_request& request, std::vector<std::string>& report) {
   offscreen_application app;
   bool ok = true;
   const auto note = [&](const std::string& path, const std::string& error,
-                        const std::vector<std::string>& left_out) {
-    for (const std::string& word : left_out) {
-      report.push_back(path + ": \"" + word + "\" was left out: no installed font draws it, or " +
-                       "no room was left for it");
+                        const left_out_words& left_out) {
+    for (const std::string& word : left_out.undrawable) {
+      report.push_back(path + ": left out \"" + word + "\": no installed font draws it");
+    }
+    if (left_out.no_room > 0) {
+      report.push_back(path + ": " + std::to_string(left_out.no_room) +
+                       " words found no room; a larger --size or a smaller --max-words fits more");
     }
     if (!error.empty()) {
       report.push_back(path + ": " + error);
@@ -53,13 +56,13 @@ bool draw(const picture_request& request, std::vector<std::string>& report) {
     }
   };
   if (!request.cloud_path.empty()) {
-    std::vector<std::string> left_out;
+    left_out_words left_out;
     const std::string error =
         save_cloud(request.words, request.cloud, request.cloud_path, left_out);
     note(request.cloud_path, error, left_out);
   }
   if (!request.chart_path.empty()) {
-    std::vector<std::string> left_out;
+    left_out_words left_out;
     const std::string error =
         save_chart(request.words, request.chart, request.chart_path, left_out);
     note(request.chart_path, error, left_out);

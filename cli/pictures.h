@@ -60,6 +60,13 @@ struct chart_options {
 bool is_picture_path(std::string_view path);
 bool is_svg_path(std::string_view path);
 
+// What a drawing left out: words no installed font draws (never drawn as boxes), and how many
+// words found no room even at the smallest size.
+struct left_out_words {
+  std::vector<std::string> undrawable;
+  std::size_t no_room = 0;
+};
+
 // Each function below returns "" or what went wrong, in English, naming no path (the caller
 // does); a file is written whole or not at all (written beside it, then renamed).
 
@@ -68,16 +75,16 @@ bool is_svg_path(std::string_view path);
 std::string check_picture_options(const cloud_options& cloud, const chart_options& chart);
 
 // save_cloud: draws the first cloud.max_words of `top` as a word cloud into `path` (PNG or SVG
-// by its extension). Words no installed font can draw are left out and named in `left_out`,
-// never drawn as boxes; so are words that find no room at the smallest size. Same words, options
-// and seed: the same bytes. Costs up to a few seconds for thousands of words on a large canvas.
+// by its extension), and says in `left_out` what it left out. Same words, options and seed: the
+// same bytes. Costs up to a second or two for thousands of words on a poster.
 std::string save_cloud(const std::vector<picture_word>& top, const cloud_options& cloud,
-                       const std::string& path, std::vector<std::string>& left_out);
+                       const std::string& path, left_out_words& left_out);
 
 // save_chart: draws the first chart.bars of `top` as a horizontal bar chart into `path`, each
-// bar labelled with its word and its value. Words no installed font can draw are named in
-// `left_out` and have no bar, so that no label is ever a row of boxes.
+// bar labelled with its word and its value. Words no installed font can draw have no bar (so
+// that no label is ever a row of boxes) and are named in `left_out`; the next words take their
+// places.
 std::string save_chart(const std::vector<picture_word>& top, const chart_options& chart,
-                       const std::string& path, std::vector<std::string>& left_out);
+                       const std::string& path, left_out_words& left_out);
 
 }  // namespace cipin

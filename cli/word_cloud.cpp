@@ -34,6 +34,12 @@ constexpr std::array<QRgb, 8> kPalette = {0xff2b6cb0, 0xffc53030, 0xff2f855a, 0x
                                           0xffdd6b20, 0xff2c7a7b, 0xffb83280, 0xff744210};
 constexpr double kVerticalShare = 0.1;
 constexpr double kRelativeScaling = 0.5;  // how far sizes follow weights (1) or rank (0)
+constexpr double kFill = 1.5;             // the share of the free pixels the words' squares aim at
+
+// next_size: a word's size over the size of the word before it, from their weights.
+double next_size(double weight, double weight_before) {
+  return kRelativeScaling * std::min(1.0, weight / weight_before) + (1 - kRelativeScaling);
+}
 
 void set_up(QPainter& painter) {
   painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
@@ -191,6 +197,46 @@ class cell_grid {
   std::vector<std::pair<int, int>> failed_;
 };
 
+// The share of the canvas that may take ink.
+double free_share(const QImage& free, QSize size) {
+  if (free.isNull()) return 1;
+  std::uint64_t n = 0;
+  for (int y = 0; y < size.height(); ++y) {
+    const uchar* row = free.constScanLine(y);
+    for (int x = 0; x < size.width(); ++x) n += row[x] != 0;
+  }
+  return double(n) / (double(size.width()) * size.height());
+}
+
+// The first word's size: at most `largest`, and small enough that the words at the sizes their
+// weights give them would cover about half of the `free` pixels, so that they all find room (an
+// em square a wide character, half of one for others).
+double first_size(const std::vector<picture_word>& words, std::size_t max_words, double free,
+                  int smallest, int largest) {
+  const std::size_t n = std::min(words.size(), max_words);
+  std::vector<double> ems(n, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (const QChar c : QString::fromStdString(words[i].word))
+      ems[i] += c.unicode() >= 0x1100 ? 1 : 0.5;
+  }
+  const auto area = [&](double first) {
+    double total = 0, size = first;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i > 0) size *= next_size(words[i].weight, words[i - 1].weight);
+      const double s = std::max(size, double(smallest));
+      total += ems[i] * s * s;
+    }
+    return total;
+  };
+  double low = smallest, high = std::max(smallest, largest);
+  if (area(high) <= kFill * free) return high;
+  for (int i = 0; i < 24; ++i) {
+    const double middle = (low + high) / 2;
+    (area(middle) <= kFill * free ? low : high) = middle;
+  }
+  return low;
+}
+
 }  // namespace
 
 bool can_draw(const QFont& font, const QString& text) {
@@ -249,21 +295,20 @@ cloud_layout lay_out_cloud(const std::vector<picture_word>& words, const QFont& 
   cell_grid grid(size, cell, free);
   seeded_numbers numbers(seed);
   const int shortest = std::min(size.width(), size.height());
-  const int smallest = std::max(6, shortest / 150);
-  // The first word may take most of the canvas's width, and half its height.
-  double size_before = std::max(double(smallest), shortest * 0.5);
+  const int smallest = std::max(6, shortest / 300);
+  double size_before =
+      first_size(words, max_words, free_share(free, size) * size.width() * size.height(), smallest,
+                 shortest / 2);
   double weight_before = 0;
   for (std::size_t i = 0; i < words.size() && layout.words.size() < max_words; ++i) {
     const picture_word& w = words[i];
     const QString text = QString::fromStdString(w.word);
     if (!can_draw(font, text)) {
-      layout.left_out.push_back(w.word);
+      layout.left_out.undrawable.push_back(w.word);
       continue;
     }
     double wanted = size_before;
-    if (weight_before > 0) {
-      wanted *= kRelativeScaling * std::min(1.0, w.weight / weight_before) + (1 - kRelativeScaling);
-    }
+    if (weight_before > 0) wanted *= next_size(w.weight, weight_before);
     const bool vertical_first = numbers.below(1 << 20) < kVerticalShare * (1 << 20);
     bool placed = false;
     for (int pixels = std::max(smallest, int(std::lround(wanted))); !placed && pixels >= smallest;
@@ -288,7 +333,7 @@ cloud_layout lay_out_cloud(const std::vector<picture_word>& words, const QFont& 
         break;
       }
     }
-    if (!placed) layout.left_out.push_back(w.word);
+    if (!placed) ++layout.left_out.no_room;
   }
   return layout;
 }

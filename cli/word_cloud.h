@@ -41,7 +41,7 @@ struct cloud_layout {
   QSize size;
   QFont font;  // the family; the size is each word's
   std::vector<placed_word> words;
-  std::vector<std::string> left_out;  // no font draws them, or no room at the smallest size
+  left_out_words left_out;
 };
 
 // can_draw: whether the fonts installed draw every character of `text` with `font` or a
