@@ -111,7 +111,7 @@ std::string save_cloud(const std::vector<picture_word>& top, const cloud_options
   left_out = layout.left_out;
   if (layout.words.empty()) return "there are no words to draw";
   return write_picture(path, QStringLiteral("词云"), size,
-                       [&](QPainter& painter) { paint_cloud(painter, layout); });
+                       [&](QPainter& painter) { paint_cloud(painter, layout, is_svg_path(path)); });
 }
 
 std::string save_chart(const std::vector<picture_word>& top, const chart_options& chart,

@@ -1,8 +1,9 @@
 #include "cli/word_cloud.h"
 
-#include <QFontMetrics>
 #include <QGlyphRun>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
 #include <array>
@@ -41,37 +42,56 @@ double next_size(double weight, double weight_before) {
   return kRelativeScaling * std::min(1.0, weight / weight_before) + (1 - kRelativeScaling);
 }
 
-void set_up(QPainter& painter) {
-  painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-}
-
 QFont sized(const QFont& font, int pixel_size) {
   QFont f(font);
   f.setPixelSize(pixel_size);
+  f.setHintingPreference(QFont::PreferNoHinting);
   return f;
 }
 
-// A word drawn alone: its ink and where its baseline starts in that picture.
+// word_outline: `text` in `font` at `pixel_size` as a path, its baseline from (0, 0), turned
+// when `vertical`. Qt's own text drawing may put a word's pixels slightly differently once other
+// sizes of its font have been drawn, so words are drawn as outlines taken from the glyphs'
+// design (unscaled) shapes and advances, which always give the same pixels.
+QPainterPath word_outline(const QFont& font, const QString& text, int pixel_size, bool vertical) {
+  QTextLayout layout(text, sized(font, pixel_size));
+  QTextOption option;
+  option.setUseDesignMetrics(true);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  const QTextLine line = layout.createLine();
+  layout.endLayout();
+  QPainterPath path;
+  for (const QGlyphRun& run : layout.glyphRuns()) {
+    const QRawFont raw = run.rawFont();
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+      path.addPath(raw.pathForGlyph(glyphs[i]).translated(positions[i].x(),
+                                                          positions[i].y() - line.ascent()));
+    }
+  }
+  return vertical ? QTransform().rotate(-90).map(path) : path;
+}
+
+// A word drawn alone: its ink and where its outline starts in that picture.
 struct word_picture {
+  QPainterPath outline;
   QImage ink;  // Format_Alpha8, cropped to the ink
   QPoint origin;
 };
 
 word_picture draw_alone(const QFont& font, const QString& text, int pixel_size, bool vertical) {
-  const QFont f = sized(font, pixel_size);
-  const QRect box = QFontMetrics(f).boundingRect(text);
-  const int pad = pixel_size / 4 + 2;
-  QImage image = vertical
-                     ? QImage(box.height() + 2 * pad, box.width() + 2 * pad, QImage::Format_Alpha8)
-                     : QImage(box.width() + 2 * pad, box.height() + 2 * pad, QImage::Format_Alpha8);
-  if (image.isNull()) return {};
+  QPainterPath outline = word_outline(font, text, pixel_size, vertical);
+  const QRect box = outline.boundingRect().toAlignedRect().adjusted(-2, -2, 2, 2);
+  QImage image(box.size(), QImage::Format_Alpha8);
+  if (image.isNull() || box.isEmpty()) return {};
   image.fill(0);
-  const QPoint origin = vertical ? QPoint(pad - box.top(), pad + box.right())
-                                 : QPoint(pad - box.left(), pad - box.top());
+  const QPoint origin = -box.topLeft();
   {
     QPainter painter(&image);
-    set_up(painter);
-    paint_word(painter, font, placed_word{text, pixel_size, vertical, origin, {}, Qt::black});
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(outline.translated(origin), Qt::black);
   }
   int left = image.width(), right = -1, top = image.height(), bottom = -1;
   for (int y = 0; y < image.height(); ++y) {
@@ -86,7 +106,7 @@ word_picture draw_alone(const QFont& font, const QString& text, int pixel_size, 
   }
   if (right < 0) return {};
   const QRect ink(QPoint(left, top), QPoint(right, bottom));
-  return {image.copy(ink), origin - ink.topLeft()};
+  return {std::move(outline), image.copy(ink), origin - ink.topLeft()};
 }
 
 // The canvas as cells of `cell` pixels, each blocked or free, and the integral image of the
@@ -254,7 +274,12 @@ bool can_draw(const QFont& font, const QString& text) {
   return true;
 }
 
-void paint_word(QPainter& painter, const QFont& font, const placed_word& word) {
+void paint_word(QPainter& painter, const placed_word& word) {
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillPath(word.outline.translated(word.origin), word.colour);
+}
+
+void write_word(QPainter& painter, const QFont& font, const placed_word& word) {
   painter.save();
   painter.setFont(sized(font, word.pixel_size));
   painter.setPen(word.colour);
@@ -264,10 +289,15 @@ void paint_word(QPainter& painter, const QFont& font, const placed_word& word) {
   painter.restore();
 }
 
-void paint_cloud(QPainter& painter, const cloud_layout& layout) {
-  set_up(painter);
+void paint_cloud(QPainter& painter, const cloud_layout& layout, bool as_text) {
   painter.fillRect(QRect(QPoint(0, 0), layout.size), Qt::white);
-  for (const placed_word& word : layout.words) paint_word(painter, layout.font, word);
+  for (const placed_word& word : layout.words) {
+    if (as_text) {
+      write_word(painter, layout.font, word);
+    } else {
+      paint_word(painter, word);
+    }
+  }
 }
 
 QImage free_pixels(const QImage& mask, QSize size) {
@@ -326,7 +356,8 @@ cloud_layout lay_out_cloud(const std::vector<picture_word>& words, const QFont& 
         const QPoint top_left(x * cell, y * cell);
         const QColor colour = QColor::fromRgb(kPalette[numbers.below(kPalette.size())]);
         layout.words.push_back(placed_word{text, pixels, vertical, top_left + alone.origin,
-                                           QRect(top_left, alone.ink.size()), colour});
+                                           QRect(top_left, alone.ink.size()), colour,
+                                           std::move(alone.outline)});
         size_before = pixels;
         weight_before = w.weight;
         placed = true;

@@ -6,8 +6,9 @@
 // Words are laid out in rank order, each as large as its weight allows next to the word before
 // it, and shrunk until it fits: a word's box goes to a place drawn at random (seeded) among all
 // places where it covers no ink and no blocked cell, found with an integral image of the ink on
-// a grid of cells of a few pixels. The ink of each word is taken from the word drawn alone, so
-// no two words' pixels overlap, whatever the font's metrics say.
+// a grid of cells of a few pixels. The ink of each word is taken from the word drawn alone, and
+// the word is drawn again with the same outline, so no two words' pixels overlap, whatever the
+// font's metrics say.
 //
 // Threads: needs a QGuiApplication; one layout at a time on the thread that owns it.
 #pragma once
@@ -15,6 +16,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPainterPath>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -35,6 +37,7 @@ struct placed_word {
   QPoint origin;   // where the text's baseline starts on the canvas
   QRect ink;       // the pixels its ink may cover on the canvas
   QColor colour;
+  QPainterPath outline;  // from the origin
 };
 
 struct cloud_layout {
@@ -54,11 +57,14 @@ bool can_draw(const QFont& font, const QString& text);
 cloud_layout lay_out_cloud(const std::vector<picture_word>& words, const QFont& font, QSize size,
                            const QImage& free, std::uint64_t seed, std::size_t max_words);
 
-// paint_word: draws one placed word with `painter` (on a white canvas of the layout's size).
-void paint_word(QPainter& painter, const QFont& font, const placed_word& word);
+// paint_word: fills one placed word's outline with `painter`: exactly the pixels its layout
+// measured. write_word: writes it as text in `font` instead, where text matters more than pixels
+// (SVG); a viewer's fonts decide its exact pixels.
+void paint_word(QPainter& painter, const placed_word& word);
+void write_word(QPainter& painter, const QFont& font, const placed_word& word);
 
-// paint_cloud: a white canvas, then every word.
-void paint_cloud(QPainter& painter, const cloud_layout& layout);
+// paint_cloud: a white canvas, then every word, painted, or written when `as_text`.
+void paint_cloud(QPainter& painter, const cloud_layout& layout, bool as_text);
 
 // free_pixels: the pixels of `mask`, scaled to `size`, that may take ink: those neither white
 // nor transparent.

@@ -1,0 +1,152 @@
+// cipin-cli's pictures: --cloud, --chart and their options, run as a separate process.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QXmlStreamReader>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "run_process.h"
+
+namespace cipin::testing {
+namespace {
+
+const std::string kCli = CIPIN_CLI;
+const std::string kText =
+    "我们的国家在发展，我们的经济在发展，国家的人民在发展经济。北京是中国的首都，"
+    "北京的人民热爱北京。科学技术是第一生产力，科学的发展离不开技术。";
+
+std::string read_all(const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll().toStdString();
+}
+
+std::vector<std::string> svg_texts(const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+  QXmlStreamReader svg(&file);
+  std::vector<std::string> texts;
+  while (!svg.atEnd()) {
+    if (svg.readNext() == QXmlStreamReader::StartElement && svg.name() == QStringLiteral("text")) {
+      texts.push_back(svg.readElementText().toStdString());
+    }
+  }
+  EXPECT_FALSE(svg.hasError()) << svg.errorString().toStdString();
+  return texts;
+}
+
+bool holds(const std::vector<std::string>& texts, const std::string& text) {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// With no display at all and an environment that asks for one, the pictures are drawn, the
+// ranking is written as without them, and the same command draws the same bytes.
+TEST(cli_pictures, DrawsWithoutADisplay) {
+  temp_dir dir;
+  const std::vector<std::string> no_display = {
+      "DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=xcb"};
+  const process_result plain = run_process({kCli}, kText);
+  const process_result drawn =
+      run_process({kCli, "--cloud", dir.file("cloud.png"), "--chart", dir.file("chart.svg")}, kText,
+                  {}, no_display);
+  ASSERT_EQ(drawn.status, 0) << drawn.err;
+  EXPECT_EQ(drawn.err, "");
+  EXPECT_EQ(drawn.out, plain.out);
+  const QImage cloud(QString::fromStdString(dir.file("cloud.png")));
+  EXPECT_EQ(cloud.size(), QSize(1200, 800));
+  const std::vector<std::string> bars = svg_texts(dir.file("chart.svg"));
+  EXPECT_TRUE(holds(bars, "发展")) << bars.size();
+  EXPECT_TRUE(holds(bars, "4"));
+  ASSERT_EQ(run_process({kCli, "--cloud", dir.file("again.png")}, kText, {}, no_display).status, 0);
+  EXPECT_EQ(read_all(dir.file("cloud.png")), read_all(dir.file("again.png")));
+}
+
+// --top chooses the chart's bars (20 when not given); keyword rankings label bars with their
+// weights; --size sets both pictures' size.
+TEST(cli_pictures, ChartFollowsTheRanking) {
+  temp_dir dir;
+  ASSERT_EQ(run_process({kCli, "--top", "2", "--chart", dir.file("two.svg")}, kText).status, 0);
+  std::vector<std::string> texts = svg_texts(dir.file("two.svg"));
+  EXPECT_TRUE(holds(texts, "发展"));
+  EXPECT_TRUE(holds(texts, "北京"));
+  EXPECT_FALSE(holds(texts, "国家"));
+  ASSERT_EQ(run_process({kCli, "--keywords", "tfidf", "--chart", dir.file("k.svg"), "--size",
+                         "640x480", "--cloud", dir.file("k.png")},
+                        "小明硕士毕业于中国科学院计算所，后在日本京都大学深造")
+                .status,
+            0);
+  texts = svg_texts(dir.file("k.svg"));
+  EXPECT_TRUE(holds(texts, "日本京都大学"));
+  EXPECT_TRUE(holds(texts, "1.887"));  // 1.8867900673428573
+  EXPECT_EQ(QImage(QString::fromStdString(dir.file("k.png"))).size(), QSize(640, 480));
+}
+
+// What stops a picture: found before counting when it can be (exit 2, nothing written to
+// standard output), else reported after the ranking (exit 1), the picture not written.
+TEST(cli_pictures, FaultsAreReported) {
+  temp_dir dir;
+  process_result r =
+      run_process({kCli, "--cloud", dir.file("c.png"), "--font", "No Such Family 42"}, kText);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "cipin-cli: no font family called \"No Such Family 42\" is installed\n");
+  r = run_process({kCli, "--cloud", dir.file("c.png"), "--mask", dir.file("none.png")}, kText);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("cannot read the mask " + dir.file("none.png")), std::string::npos);
+  r = run_process({kCli, "--chart", dir.file("no/folder/c.png")}, kText);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("发展"), std::string::npos);
+  EXPECT_EQ(r.err.rfind("cipin-cli: " + dir.file("no/folder/c.png") + ": ", 0), 0u) << r.err;
+  r = run_process({kCli, "--cloud", dir.file("empty.svg")}, "。，");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "cipin-cli: " + dir.file("empty.svg") + ": there are no words to draw\n");
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("empty.svg"))));
+  // Too many words for a small canvas: drawn, with one line on how many found no room.
+  r = run_process({kCli, "--cloud", dir.file("small.png"), "--size", "40x20"}, kText);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("words found no room"), std::string::npos) << r.err;
+}
+
+TEST(cli_pictures, UsageErrors) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--cloud", "cloud.jpg"},
+      {"--chart"},
+      {"--max-words", "10"},
+      {"--seed", "3", "--chart", "c.png"},
+      {"--mask", "m.png"},
+      {"--size", "800x600"},
+      {"--font", "Noto Sans"},
+      {"--cloud", "c.png", "--size", "800"},
+      {"--cloud", "c.png", "--size", "8x600"},
+      {"--cloud", "c.png", "--size", "800x60000"},
+      {"--cloud", "c.png", "--max-words", "0"},
+      {"--cloud", "c.png", "--seed", "-1"},
+      {"--cloud", "c.png", "--chart", "c.png"},
+      {"--tokens", "--cloud", "c.png"},
+  };
+  for (std::vector<std::string> args : cases) {
+    args.insert(args.begin(), kCli);
+    const process_result r = run_process(args, kText);
+    EXPECT_EQ(r.status, 2) << args[1];
+    EXPECT_EQ(r.out, "") << args[1];
+    EXPECT_NE(r.err.find("usage:"), std::string::npos) << args[1];
+  }
+}
+
+// Counting without pictures never loads Qt: it would cost every run its start-up.
+TEST(cli_pictures, QtIsLoadedOnlyToDraw) {
+  temp_dir dir;
+  process_result r = run_process({kCli}, kText, {}, {"LD_DEBUG=files"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err.find("libQt6"), std::string::npos);
+  r = run_process({kCli, "--cloud", dir.file("c.png")}, kText, {}, {"LD_DEBUG=files"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("libQt6Gui"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace cipin::testing

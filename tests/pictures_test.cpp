@@ -1,0 +1,326 @@
+// The word cloud and the bar chart drawn in-process on Qt's offscreen platform: where words go,
+// the mask, the fonts, and the files written.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QGlyphRun>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
+#include <QXmlStreamReader>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cli/bar_chart.h"
+#include "cli/pictures.h"
+#include "cli/word_cloud.h"
+#include "run_process.h"
+
+namespace cipin::testing {
+namespace {
+
+// Chinese words of several lengths and some Latin ones, weighted as word counts fall off.
+std::vector<picture_word> sample_words(std::size_t n) {
+  static const char* const kWords[] = {
+      "中国", "发展",  "经济", "我们", "人民",     "社会主义", "建设", "国家", "问题",     "工作",
+      "the",  "Linux", "文化", "历史", "改革开放", "世界",     "科学", "技术", "教育",     "城市",
+      "农村", "生活",  "市场", "政府", "system",   "企业",     "北京", "上海", "人工智能", "环境"};
+  std::vector<picture_word> words;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::string word = kWords[i % std::size(kWords)];
+    if (i >= std::size(kWords)) word += std::to_string(i / std::size(kWords));
+    const double weight = 1000.0 / double(i + 1);
+    words.push_back({word, weight, std::to_string(int(weight))});
+  }
+  return words;
+}
+
+QFont chinese_font() { return QFont(QStringLiteral("Noto Sans CJK SC")); }
+
+// Each word drawn alone on a canvas of the layout's size.
+QImage ink_of(const cloud_layout& layout, const placed_word& word) {
+  QImage alone(layout.size, QImage::Format_Alpha8);
+  alone.fill(0);
+  QPainter painter(&alone);
+  paint_word(painter, word);
+  return alone;
+}
+
+struct cloud_case {
+  const char* name;
+  QSize size;
+  std::size_t words;
+  std::uint64_t seed;
+};
+
+class cloud_layouts : public ::testing::TestWithParam<cloud_case> {};
+
+// Every pixel is inked by at most one word, inside the canvas and inside the box the layout
+// gives it; the first word is the largest and no word is larger than the one before it.
+TEST_P(cloud_layouts, WordsNeverOverlapAndShrinkDownTheRanking) {
+  const cloud_case c = GetParam();
+  const cloud_layout layout =
+      lay_out_cloud(sample_words(c.words), chinese_font(), c.size, {}, c.seed, c.words);
+  ASSERT_GT(layout.words.size(), c.words / 2);
+  EXPECT_EQ(layout.words.front().text, QStringLiteral("中国"));
+  std::vector<int> owner(std::size_t(c.size.width()) * c.size.height(), -1);
+  bool vertical = false;
+  for (std::size_t i = 0; i < layout.words.size(); ++i) {
+    const placed_word& w = layout.words[i];
+    vertical = vertical || w.vertical;
+    if (i > 0) {
+      EXPECT_LE(w.pixel_size, layout.words[i - 1].pixel_size) << i;
+    }
+    const QImage ink = ink_of(layout, w);
+    int inked = 0;
+    for (int y = 0; y < ink.height(); ++y) {
+      const uchar* row = ink.constScanLine(y);
+      for (int x = 0; x < ink.width(); ++x) {
+        if (!row[x]) continue;
+        ++inked;
+        ASSERT_TRUE(w.ink.contains(x, y)) << w.text.toStdString() << " at " << x << "," << y;
+        int& o = owner[std::size_t(y) * c.size.width() + x];
+        ASSERT_EQ(o, -1) << w.text.toStdString() << " overlaps "
+                         << layout.words[o].text.toStdString() << " at " << x << "," << y;
+        o = int(i);
+      }
+    }
+    EXPECT_GT(inked, 0) << w.text.toStdString();
+  }
+  if (c.words >= 100) {
+    EXPECT_TRUE(vertical) << "a share of the words stands upright";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(pictures, cloud_layouts,
+                         ::testing::Values(cloud_case{"default_canvas", {1200, 800}, 200, 1},
+                                           cloud_case{"another_seed", {1200, 800}, 200, 77},
+                                           cloud_case{"small_and_crowded", {300, 200}, 150, 5},
+                                           cloud_case{"tall", {400, 900}, 120, 9}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A mask: black on the left half, white on the right, a transparent band at the bottom. The whole
+// cloud drawn leaves every white or transparent pixel of the mask white.
+TEST(pictures, NoInkWhereTheMaskIsWhiteOrTransparent) {
+  QImage mask(600, 400, QImage::Format_ARGB32);
+  mask.fill(Qt::white);
+  {
+    QPainter painter(&mask);
+    painter.fillRect(QRect(0, 0, 300, 400), Qt::black);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(QRect(0, 300, 600, 100), Qt::transparent);
+  }
+  const QImage free = free_pixels(mask, mask.size());
+  const cloud_layout layout =
+      lay_out_cloud(sample_words(80), chinese_font(), mask.size(), free, 3, 80);
+  ASSERT_GT(layout.words.size(), 10u);
+  QImage cloud(mask.size(), QImage::Format_RGB32);
+  {
+    QPainter painter(&cloud);
+    paint_cloud(painter, layout, false);
+  }
+  int inked_inside = 0;
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 600; ++x) {
+      const bool may_ink = x < 300 && y < 300;
+      const bool inked = cloud.pixel(x, y) != qRgb(255, 255, 255);
+      if (!may_ink) {
+        ASSERT_FALSE(inked) << x << "," << y;
+      }
+      inked_inside += inked;
+    }
+  }
+  EXPECT_GT(inked_inside, 5000);
+  // Scaled to another canvas, the mask still holds.
+  const QImage doubled = free_pixels(mask, QSize(1200, 800));
+  EXPECT_EQ(doubled.pixelColor(599, 100).value(), 255);
+  EXPECT_EQ(doubled.pixelColor(601, 100).value(), 0);
+  EXPECT_EQ(doubled.pixelColor(100, 601).value(), 0);
+}
+
+// Characters the chosen family lacks come from another installed font; a word no installed font
+// draws is left out and named, never drawn as boxes.
+TEST(pictures, EveryGlyphComesFromAFontThatHasIt) {
+  const QFont latin(QStringLiteral("Noto Sans"));
+  const QString chinese = QStringLiteral("词频统计");
+  ASSERT_TRUE(can_draw(latin, chinese));
+  QTextLayout text(chinese, latin);
+  text.beginLayout();
+  text.createLine();
+  text.endLayout();
+  bool from_another = false;
+  for (const QGlyphRun& run : text.glyphRuns()) {
+    for (const quint32 glyph : run.glyphIndexes()) EXPECT_NE(glyph, 0u);
+    if (run.rawFont().supportsCharacter(QChar(0x8BCD))) from_another = true;
+  }
+  EXPECT_TRUE(from_another);
+
+  const std::string nowhere = "\xF4\x8F\xBF\xBD\xF4\x8F\xBF\xBC";  // U+10FFFD U+10FFFC
+  EXPECT_FALSE(can_draw(latin, QString::fromStdString(nowhere)));
+  std::vector<picture_word> words = sample_words(20);
+  words.insert(words.begin() + 1, picture_word{nowhere, 900, "900"});
+  const cloud_layout layout = lay_out_cloud(words, latin, QSize(800, 600), {}, 1, 21);
+  EXPECT_EQ(layout.left_out.undrawable, std::vector<std::string>{nowhere});
+  EXPECT_EQ(layout.words.size(), 20u);
+  for (const placed_word& w : layout.words) EXPECT_TRUE(can_draw(latin, w.text));
+}
+
+std::string read_all(const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll().toStdString();
+}
+
+// The texts of an SVG file's <text> elements; fails the test when it is not well formed.
+std::vector<std::string> svg_texts(const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  QXmlStreamReader svg(&file);
+  std::vector<std::string> texts;
+  while (!svg.atEnd()) {
+    if (svg.readNext() == QXmlStreamReader::StartElement && svg.name() == QStringLiteral("text")) {
+      texts.push_back(svg.readElementText().toStdString());
+    }
+  }
+  EXPECT_FALSE(svg.hasError()) << svg.errorString().toStdString();
+  return texts;
+}
+
+// The same words, options and seed give the same bytes, in either format; another seed moves the
+// words.
+TEST(pictures, SameSeedSameBytes) {
+  temp_dir dir;
+  const std::vector<picture_word> words = sample_words(120);
+  for (const char* ending : {".png", ".svg"}) {
+    cloud_options options;
+    options.width = 500;
+    options.height = 400;
+    const std::string a = dir.file(std::string("a") + ending);
+    const std::string b = dir.file(std::string("b") + ending);
+    const std::string c = dir.file(std::string("c") + ending);
+    left_out_words left_out;
+    ASSERT_EQ(save_cloud(words, options, a, left_out), "");
+    ASSERT_EQ(save_cloud(words, options, b, left_out), "");
+    options.seed = 2;
+    ASSERT_EQ(save_cloud(words, options, c, left_out), "");
+    EXPECT_FALSE(read_all(a).empty());
+    EXPECT_EQ(read_all(a), read_all(b)) << ending;
+    EXPECT_NE(read_all(a), read_all(c)) << ending;
+  }
+}
+
+// The SVG pictures are well formed and hold their words as text: the cloud every word it placed,
+// the chart each bar's word and value.
+TEST(pictures, SvgHoldsTheWordsAsText) {
+  temp_dir dir;
+  const std::vector<picture_word> words = sample_words(40);
+  cloud_options cloud;
+  left_out_words left_out;
+  ASSERT_EQ(save_cloud(words, cloud, dir.file("cloud.svg"), left_out), "");
+  std::vector<std::string> texts = svg_texts(dir.file("cloud.svg"));
+  EXPECT_EQ(std::multiset<std::string>(texts.begin(), texts.end()), [&] {
+    std::multiset<std::string> all;
+    for (const picture_word& w : words) all.insert(w.word);
+    return all;
+  }());
+  chart_options chart;
+  chart.bars = 5;
+  ASSERT_EQ(save_chart(words, chart, dir.file("chart.svg"), left_out), "");
+  texts = svg_texts(dir.file("chart.svg"));
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_NE(std::find(texts.begin(), texts.end(), words[i].word), texts.end()) << i;
+    EXPECT_NE(std::find(texts.begin(), texts.end(), words[i].value), texts.end()) << i;
+  }
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), words[5].word), texts.end());
+}
+
+// A chart's bars: as many as asked, in rank order, as long as their weights; words no font
+// draws give their place to the next.
+TEST(pictures, ChartBars) {
+  temp_dir dir;
+  std::vector<picture_word> words = {
+      {"第一", 100, "100"}, {"\xF4\x8F\xBF\xBD", 90, "90"}, {"第二", 50, "50"}, {"第三", 25, "25"}};
+  chart_options chart;
+  chart.bars = 2;
+  chart.width = 600;
+  chart.height = 200;
+  left_out_words left_out;
+  ASSERT_EQ(save_chart(words, chart, dir.file("chart.png"), left_out), "");
+  EXPECT_EQ(left_out.undrawable, std::vector<std::string>{"\xF4\x8F\xBF\xBD"});
+  const QImage image(QString::fromStdString(dir.file("chart.png")));
+  ASSERT_EQ(image.size(), QSize(600, 200));
+  // The bars' colour along two rows through the middle of each bar: the second half as long.
+  const auto bar_length = [&](int y) {
+    int n = 0;
+    for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == qRgb(0x4c, 0x78, 0xa8);
+    return n;
+  };
+  const int pitch = (200 - 24 - 44) / 2;
+  const int first = bar_length(24 + pitch / 2), second = bar_length(24 + pitch + pitch / 2);
+  EXPECT_GT(first, 100);
+  EXPECT_NEAR(double(second) / first, 0.5, 0.02);
+  EXPECT_DOUBLE_EQ(nice_step(20191), 5000);
+  EXPECT_DOUBLE_EQ(nice_step(0.37), 0.1);
+  EXPECT_DOUBLE_EQ(nice_step(7), 2);
+}
+
+// What stops a drawing: no words, a family not installed, a mask that is no picture, a folder
+// that is not there; the file is then not written, and one already there stays as it was.
+TEST(pictures, FaultsWriteNothing) {
+  temp_dir dir;
+  const std::string kept = dir.file("kept.png");
+  {
+    QFile file(QString::fromStdString(kept));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("before");
+  }
+  left_out_words left_out;
+  EXPECT_EQ(save_cloud({}, cloud_options{}, kept, left_out), "there are no words to draw");
+  EXPECT_EQ(save_chart({}, chart_options{}, kept, left_out), "there are no words to draw");
+  cloud_options cloud;
+  cloud.style.font_family = "No Such Family 42";
+  EXPECT_EQ(save_cloud(sample_words(5), cloud, kept, left_out),
+            "no font family called \"No Such Family 42\" is installed");
+  EXPECT_EQ(check_picture_options(cloud, chart_options{}),
+            "no font family called \"No Such Family 42\" is installed");
+  cloud.style.font_family = "noto sans cjk sc";  // families match in any case
+  EXPECT_EQ(check_picture_options(cloud, chart_options{}), "");
+  cloud.mask_path = dir.file("kept.png");
+  EXPECT_NE(check_picture_options(cloud, chart_options{}).find("cannot read the mask"),
+            std::string::npos);
+  EXPECT_EQ(read_all(kept), "before");
+  EXPECT_NE(save_chart(sample_words(3), chart_options{}, dir.file("no/such/folder.png"), left_out),
+            "");
+}
+
+// A mask gives the canvas its size unless a size is given.
+TEST(pictures, MaskGivesTheCanvasItsSize) {
+  temp_dir dir;
+  QImage mask(321, 234, QImage::Format_RGB32);
+  mask.fill(Qt::black);
+  ASSERT_TRUE(mask.save(QString::fromStdString(dir.file("mask.png"))));
+  cloud_options cloud;
+  cloud.mask_path = dir.file("mask.png");
+  left_out_words left_out;
+  ASSERT_EQ(save_cloud(sample_words(10), cloud, dir.file("a.png"), left_out), "");
+  EXPECT_EQ(QImage(QString::fromStdString(dir.file("a.png"))).size(), QSize(321, 234));
+  cloud.size_given = true;
+  ASSERT_EQ(save_cloud(sample_words(10), cloud, dir.file("b.png"), left_out), "");
+  EXPECT_EQ(QImage(QString::fromStdString(dir.file("b.png"))).size(), QSize(1200, 800));
+}
+
+}  // namespace
+}  // namespace cipin::testing
+
+int main(int argc, char** argv) {
+  // Fonts, never a display: the pictures are drawn as cipin-cli draws them.
+  int qt_argc = 3;
+  char name[] = "pictures_test", option[] = "-platform", platform[] = "offscreen";
+  char* qt_argv[] = {name, option, platform, nullptr};
+  QGuiApplication app(qt_argc, qt_argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
