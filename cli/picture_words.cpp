@@ -37,6 +37,14 @@ std::vector<picture_word> picture_words(const keyword_ranking& top, bool counts)
   return words;
 }
 
+std::vector<picture_word> picture_words(const ranking& top) {
+  std::vector<picture_word> words;
+  words.reserve(top.size());
+  for (const ranking_entry& e : top)
+    words.push_back({e.word, double(e.count), std::to_string(e.count)});
+  return words;
+}
+
 bool is_picture_path(std::string_view path) {
   return ends_with(path, ".png") || ends_with(path, ".svg");
 }

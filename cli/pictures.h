@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "counting/keywords.h"
+#include "counting/ranking.h"
 
 namespace cipin {
 
@@ -32,6 +33,7 @@ struct picture_word {
 // picture_words: `top` as picture words; `counts` writes each value as its count, else as its
 // weight with four significant digits (keywords). Throws std::bad_alloc.
 std::vector<picture_word> picture_words(const keyword_ranking& top, bool counts);
+std::vector<picture_word> picture_words(const ranking& top);  // counts
 
 // What both pictures take.
 struct picture_style {

@@ -19,13 +19,14 @@ void word_tally::roll_back(checkpoint point) noexcept {
   interned_.truncate(point.distinct_words);
 }
 
-ranking word_tally::rank_top_10() const {
-  constexpr std::size_t kTop = 10;
+ranking word_tally::rank_top_10() const { return rank(10); }
+
+ranking word_tally::rank(std::size_t n) const {
   std::vector<std::uint64_t> counts(interned_.size(), 0);
   for (std::size_t c = 0; c < word_ids_.chunk_count(); ++c) {
     for (word_interner::id w : word_ids_.chunk(c)) ++counts[w];
   }
-  return rank_words(counts, interned_, kTop);
+  return rank_words(counts, interned_, n);
 }
 
 }  // namespace cipin

@@ -56,6 +56,10 @@ class word_tally {
   // 8 bytes a distinct word for the count table; throws std::bad_alloc when that cannot be had.
   ranking rank_top_10() const;
 
+  // rank: the same ranking, of the `n` most frequent words (0: every word, in rank order), at the
+  // same cost plus the entries'.
+  ranking rank(std::size_t n) const;
+
   // words: the number of words added; distinct_words: how many of them differ.
   std::size_t words() const { return word_ids_.size(); }
   std::size_t distinct_words() const { return interned_.size(); }

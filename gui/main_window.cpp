@@ -1,17 +1,24 @@
 #include "gui/main_window.h"
 
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTextDocument>
 #include <exception>
+#include <new>
 
 #include "counting/diagnostic_lines.h"
 #include "gui/input_box.h"
 #include "gui/result_slot.h"
+#include "gui/save_files.h"
 #include "gui/text_units.h"
 
 namespace cipin::gui {
@@ -63,6 +70,12 @@ main_window::main_window(std::FILE* diagnostics) : diagnostics_(diagnostics) {
   btn_cipin->move(500, 50);
   connect(btn_cipin, &QPushButton::clicked, this, &main_window::cipin);
 
+  // On the window, so that the side panel's widgets (its children, drawn over `menu`) and the
+  // result slots lead there too; the text box keeps its own menu.
+  setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(this, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { make_save_menu()->popup(mapToGlobal(at)); });
+
   for (QKeySequence keys :
        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
     auto* shortcut = new QShortcut(keys, shuru, nullptr, nullptr, Qt::WidgetShortcut);
@@ -108,6 +121,88 @@ void main_window::cipin() {
   }
   diagnostics_.write(lines);
   show_ranking(top_10.size());
+}
+
+QMenu* main_window::make_save_menu() {
+  auto* save = new QMenu(this);
+  save->setAttribute(Qt::WA_DeleteOnClose);
+  save->addAction(QStringLiteral("保存词频表…"), this, &main_window::save_table_as);
+  save->addAction(QStringLiteral("保存词云…"), this, &main_window::save_cloud_as);
+  save->addAction(QStringLiteral("保存柱状图…"), this, &main_window::save_chart_as);
+  return save;
+}
+
+QString main_window::ask_path(const QString& title, const QString& filters, const QString& name) {
+  QFileDialog dialog(this, title);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters(filters.split(QStringLiteral(";;")));
+  dialog.setDefaultSuffix(QFileInfo(name).suffix());
+  // Not the working folder, which the launcher makes the folder of the window's pictures.
+  dialog.setDirectory(QDir::home());
+  dialog.selectFile(name);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().first();
+}
+
+void main_window::report_failure(const QString& path, const QString& reason) {
+  std::fprintf(stderr, "cipin: %s: %s\n", path.toLocal8Bit().constData(),
+               reason.toLocal8Bit().constData());
+  QMessageBox::warning(this, QStringLiteral("保存失败"),
+                       QStringLiteral("无法保存 %1：\n%2").arg(path, reason));
+}
+
+void main_window::save_table_as() {
+  const QString path =
+      ask_path(QStringLiteral("保存词频表"), QStringLiteral("CSV 表格 (*.csv);;TSV 表格 (*.tsv)"),
+               QStringLiteral("词频表.csv"));
+  if (path.isEmpty()) return;
+  QString fault;
+  try {
+    fault = save_table(b, path);
+  } catch (const std::bad_alloc&) {
+    fault = QStringLiteral("out of memory");
+  }
+  if (!fault.isEmpty()) report_failure(path, fault);
+}
+
+void main_window::save_cloud_as() {
+  save_picture_as(QStringLiteral("保存词云"), QStringLiteral("词云.png"), &save_cloud_of);
+}
+
+void main_window::save_chart_as() {
+  save_picture_as(QStringLiteral("保存柱状图"), QStringLiteral("柱状图.png"), &save_chart_of);
+}
+
+void main_window::save_picture_as(const QString& title, const QString& name,
+                                  QString (*save)(const word_tally&, const QString&,
+                                                  left_out_words&)) {
+  const QString path = ask_path(title, QStringLiteral("PNG 图片 (*.png);;SVG 图片 (*.svg)"), name);
+  if (path.isEmpty()) return;
+  if (!is_picture_path(path.toStdString())) {
+    report_failure(path, QStringLiteral("a picture is saved as .png or .svg"));
+    return;
+  }
+  left_out_words left_out;
+  QString fault;
+  try {
+    fault = save(b, path, left_out);
+  } catch (const std::bad_alloc&) {
+    fault = QStringLiteral("out of memory");
+  }
+  if (!fault.isEmpty()) {
+    report_failure(path, fault);
+    return;
+  }
+  if (!left_out.undrawable.empty()) {
+    QStringList words;
+    for (const std::string& w : left_out.undrawable) words << QString::fromStdString(w);
+    std::fprintf(stderr, "cipin: %s: left out, no installed font draws them: %s\n",
+                 path.toLocal8Bit().constData(),
+                 words.join(QStringLiteral(" ")).toLocal8Bit().constData());
+    QMessageBox::information(
+        this, title,
+        QStringLiteral("没有字体能画出这些词，已略去：\n%1").arg(words.join(QStringLiteral("、"))));
+  }
 }
 
 // Made hidden and in rank order, so a higher-numbered slot is drawn over a lower one it overlaps.

@@ -4,6 +4,11 @@
 // Every widget is placed absolutely at fixed pixel positions in its parent; nothing is laid out.
 // The constructor runs start-up steps 1 to 4 in order (window, tally `b`, the two panels, the
 // right panel's widgets); the side panel (side_panel.h) and the main loop follow in main().
+//
+// A right click anywhere on the window but the text box (the white panels, the result slots, the
+// side panel's widgets) opens a menu that saves what `b` holds: 保存词频表… (every word and its count, CSV
+// or TSV), 保存词云… and 保存柱状图… (PNG or SVG), each through a file dialog. A save that fails
+// says why in a message box and in one line on standard error, "cipin: PATH: REASON".
 #pragma once
 
 #include <QWidget>
@@ -11,12 +16,14 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/pictures.h"
 #include "counting/word_tally.h"
 #include "gui/diagnostics_output.h"
 #include "gui/input_box.h"
 
 class QFrame;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -49,12 +56,22 @@ class main_window : public QWidget {
   // The slot of rank r (1..10), or nullptr before the first press with entries.
   result_slot* slot(int r) const { return slots_[r - 1]; }
   const word_tally& tally() const { return b; }
+  // The context menu of the white panels, made for each right click; for tests.
+  QMenu* make_save_menu();
 
  private:
   QByteArray box_text_utf8() const;
   void make_slots();
   // Shows the entries the slots have prepared: slots 1..entries, the others hidden.
   void show_ranking(std::size_t entries);
+  void save_table_as();
+  void save_cloud_as();
+  void save_chart_as();
+  // ask_path: a path from a save dialog titled `title`, or "" when it is cancelled.
+  QString ask_path(const QString& title, const QString& filters, const QString& name);
+  void report_failure(const QString& path, const QString& reason);
+  void save_picture_as(const QString& title, const QString& name,
+                       QString (*save)(const word_tally&, const QString&, left_out_words&));
 
   diagnostics_output diagnostics_;
   word_tally b;

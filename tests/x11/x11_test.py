@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The built window on a real X server (Xvfb), driven as a user would with xdotool and xclip:
-pastes with no clipboard owner, a large paste, a reader of standard output that goes away,
+pastes with no clipboard owner, a large paste, the context menu's saves, a reader of standard
+output that goes away,
 standard output closed, a start without a display, and the layout under a Chinese and a
 non-Chinese locale.
 
@@ -26,6 +27,8 @@ BUTTON = (265 + 500 + 20, 5 + 50 + 10)
 SLOT_ONE = (265 + 10, 5 + 300, 60, 14)  # x, y, width, height of a part of the first slot
 SLOT_ROW = 5 + 300  # the top of the first row of slots
 SLOT_WIDTH = 100  # the distance between two slots of a row
+BLANK_LEFT = (5 + 130, 5 + 470)  # white, on the side panel, under its widgets
+BLANK_RIGHT = (265 + 600, 5 + 470)  # white, on the right panel, under the slots
 BOX_COLUMN = 265 + 10 + 300  # a column inside the box that its first line does not reach
 WHITE = b"\xff\xff\xff"
 
@@ -224,6 +227,70 @@ class window_on_x(unittest.TestCase):
         finally:
             owner.kill()
             owner.wait()
+
+    def save_through_menu(self, at, item, title, path):
+        """Right-clicks at `at`, chooses the context menu's item number `item` (0 the first),
+        types `path` into the file dialog titled `title` and accepts it."""
+        self.click(at, button=3)
+        time.sleep(0.5)
+        for _ in range(item + 1):
+            self.key("Down")
+        self.key("Return")
+        wait_for(lambda: self.xdo_search(title), what="the dialog " + title)
+        time.sleep(0.5)
+        self.key("ctrl+a")
+        self.xdo("type", "--delay", "20", path)
+        self.key("Return")
+
+    def xdo_search(self, title):
+        return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title],
+                              env=self.env, capture_output=True, text=True).stdout.split()
+
+    def test_context_menu_saves_the_table_and_pictures(self):
+        text = "北京的人民热爱北京，上海的人民热爱上海。北京是首都。\n" * 3
+        self.start()
+        with self.pasted(text):
+            lines = self.press_and_wait(0)
+        table = os.path.join(self.work, "table.tsv")
+        self.save_through_menu(SLOT_ONE[:2], 0, "保存词频表", table)
+        wait_for(lambda: os.path.exists(table), what="the table")
+        with tempfile.NamedTemporaryFile("w", encoding="utf-8", suffix=".txt") as f:
+            f.write(text)
+            f.flush()
+            expected = subprocess.run([CIPIN_CLI, "--format", "tsv", "--top", "0", f.name],
+                                      capture_output=True, check=True, text=True).stdout
+        with open(table, encoding="utf-8") as f:
+            self.assertEqual(f.read(), expected)
+
+        cloud = os.path.join(self.work, "cloud.png")
+        self.save_through_menu(BLANK_LEFT, 1, "保存词云", cloud)
+        wait_for(lambda: os.path.exists(cloud), what="the cloud")
+        with open(cloud, "rb") as f:
+            head = f.read(24)
+        self.assertEqual(head[:8], b"\x89PNG\r\n\x1a\n")
+        self.assertEqual(struct.unpack(">II", head[16:24]), (1200, 800))
+
+        chart = os.path.join(self.work, "chart.svg")
+        self.save_through_menu(BLANK_RIGHT, 2, "保存柱状图", chart)
+        wait_for(lambda: os.path.exists(chart), what="the chart")
+        with open(chart, encoding="utf-8") as f:
+            svg = f.read()
+        self.assertIn(">北京</text>", svg)
+        self.assertIn(">6</text>", svg)
+
+        # A save that fails: a message box and one line on standard error.
+        missing = os.path.join(self.work, "no", "such", "folder", "table.csv")
+        self.save_through_menu(BLANK_RIGHT, 0, "保存词频表", missing)
+        wait_for(lambda: self.xdo_search("保存失败"), what="the message box")
+        self.assertEqual(len(self.errors()), 1, self.errors())
+        self.assertTrue(self.errors()[0].startswith("cipin: " + missing + ": "), self.errors())
+        self.key("Return")
+        wait_for(lambda: not self.xdo_search("保存失败"), what="the message box to close")
+
+        # The window goes on as before: a press adds the box's text again.
+        lines = self.press_and_wait(len(lines) - 1)
+        self.assertEqual(lines[3], cli_first_line(text * 2))
+        self.assertTrue(self.alive())
 
     def test_paste_with_no_clipboard_owner_inserts_nothing(self):
         self.start()

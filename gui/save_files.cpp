@@ -1,0 +1,33 @@
+#include "gui/save_files.h"
+
+#include <QSaveFile>
+
+#include "cli/ranking_formats.h"
+
+namespace cipin::gui {
+
+QString save_table(const word_tally& b, const QString& path) {
+  const bool tsv = path.endsWith(QStringLiteral(".tsv"), Qt::CaseInsensitive);
+  const std::string table =
+      format_ranking(b.rank(0), tsv ? ranking_format::tsv : ranking_format::csv, true);
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(table.data(), qint64(table.size())) != qint64(table.size()) || !file.commit()) {
+    return file.errorString();
+  }
+  return {};
+}
+
+QString save_cloud_of(const word_tally& b, const QString& path, left_out_words& left_out) {
+  const cloud_options options;
+  return QString::fromStdString(
+      save_cloud(picture_words(b.rank(options.max_words)), options, path.toStdString(), left_out));
+}
+
+QString save_chart_of(const word_tally& b, const QString& path, left_out_words& left_out) {
+  const chart_options options;
+  return QString::fromStdString(
+      save_chart(picture_words(b.rank(options.bars)), options, path.toStdString(), left_out));
+}
+
+}  // namespace cipin::gui
