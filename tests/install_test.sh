@@ -16,6 +16,7 @@ check_manual_pages "$dest/configured" "$prefix" "$version"
 
 DESTDIR="$dest/other" cmake --install "$build" --prefix /opt/cipin-elsewhere >/dev/null
 check_installed "$dest/other" /opt/cipin-elsewhere
+check_cli_draws "$dest/other" /opt/cipin-elsewhere "$dest"
 
 check_window_starts "$dest/configured" "$dest"
 echo "installed and started"

@@ -61,3 +61,17 @@ check_window_starts() {
     kill "$pid"
   )
 }
+
+# check_cli_draws ROOT PREFIX SCRATCH: the installed cipin-cli finds its drawing module where it
+# was installed beside it, and draws a word cloud and a bar chart.
+check_cli_draws() {
+  local root=$1 prefix=$2 scratch=$3
+  printf '这里输入文字，这里输入。' |
+    XDG_RUNTIME_DIR=$scratch "$root$prefix/bin/cipin-cli" --cloud "$scratch/cloud.png" \
+      --chart "$scratch/chart.svg" >/dev/null ||
+    { echo "the installed cipin-cli does not draw"; exit 1; }
+  [[ $(head -c 4 "$scratch/cloud.png" | od -An -c | tr -d ' ') == '211PNG' ]] ||
+    { echo "the installed cipin-cli wrote no PNG cloud"; exit 1; }
+  grep -q '>这里</text>' "$scratch/chart.svg" ||
+    { echo "the installed cipin-cli wrote no SVG chart"; exit 1; }
+}

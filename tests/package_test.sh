@@ -14,7 +14,7 @@ version=$(dpkg-deb -f "$deb" Version)
 
 # The libraries come from dh_shlibdeps; the fonts are recommended so Chinese renders.
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6widgets6 libicu72 libpng16-16; do
+for library in libqt6widgets6 libqt6svg6 libicu72 libpng16-16; do
   [[ $depends == *"$library"* ]] || { echo "Depends lacks $library: $depends"; exit 1; }
 done
 [[ $(dpkg-deb -f "$deb" Recommends) == *fonts-noto-cjk* ]] || { echo "fonts-noto-cjk not recommended"; exit 1; }
@@ -30,6 +30,7 @@ printf '这里输入文字，这里输入。' | "$root/usr/bin/cipin-cli" --form
   grep -qx $'这里\t2' || { echo "the packaged cipin-cli does not count"; exit 1; }
 check_installed "$root" /usr
 check_manual_pages "$root" /usr "$version"
+check_cli_draws "$root" /usr "$scratch"
 grep -q '^License: Expat' "$root/usr/share/doc/cipin/copyright" ||
   { echo "the copyright file does not carry the dictionary data's licence"; exit 1; }
 check_window_starts "$root" "$scratch"
