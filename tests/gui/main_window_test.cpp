@@ -1,14 +1,18 @@
 // The window's widgets and the road of a press, on Qt's offscreen platform.
 #include <unistd.h>
 #include <QClipboard>
+#include <QFile>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -22,10 +26,15 @@
 #include "gui/input_box.h"
 #include "gui/main_window.h"
 #include "gui/result_slot.h"
+#include "gui/save_files.h"
 #include "gui/startup.h"
 
+using cipin::left_out_words;
 using cipin::gui::main_window;
 using cipin::gui::result_slot;
+using cipin::gui::save_chart_of;
+using cipin::gui::save_cloud_of;
+using cipin::gui::save_table;
 
 namespace {
 
@@ -430,6 +439,49 @@ class main_window_test : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     press_with(w, "北京 上海 天津 重庆 广州 深圳 杭州 南京 武汉 成都 北京 " + QString(60, 'y'));
     QVERIFY(w.grab().save(QStringLiteral(CIPIN_TEST_OUTPUT_DIR "/main_window.png")));
+  }
+
+  // What the context menu saves: the whole tally as CSV (byte-order mark, CRLF) or TSV, in rank
+  // order past the ten the slots show; the pictures of it; nothing to draw before a press.
+  void saves_the_tally() {
+    QTemporaryDir dir;
+    main_window w(std::tmpfile());
+    left_out_words left_out;
+    QCOMPARE(save_cloud_of(w.tally(), dir.filePath("early.png"), left_out),
+             QStringLiteral("there are no words to draw"));
+    QVERIFY(!QFile::exists(dir.filePath("early.png")));
+    const QStringList cities =
+        QStringLiteral("上海 天津 重庆 广州 深圳 杭州 南京 武汉 成都 西安 苏州 长沙").split(' ');
+    QString text;
+    for (int i = 0; i < 12; ++i) text += (cities[i] + ' ').repeated(12 - i);
+    press_with(w, text + QStringLiteral("北京，北京"));
+    QCOMPARE(save_table(w.tally(), dir.filePath("table.tsv")), QString());
+    QFile tsv(dir.filePath("table.tsv"));
+    QVERIFY(tsv.open(QIODevice::ReadOnly));
+    const QList<QByteArray> rows = tsv.readAll().split('\n');
+    QCOMPARE(rows.size(), 14);  // 13 words and the end of the last line
+    QCOMPARE(rows[0], QByteArray("上海\t12"));
+    QCOMPARE(rows[11], QByteArray("北京\t2"));
+    QCOMPARE(rows[12], QByteArray("长沙\t1"));
+    QCOMPARE(save_table(w.tally(), dir.filePath("table.CSV")), QString());
+    QFile csv(dir.filePath("table.CSV"));
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QVERIFY(csv.readAll().startsWith("\xEF\xBB\xBF上海,12\r\n天津,11\r\n"));
+    QVERIFY(!save_table(w.tally(), dir.filePath("no/such/folder/t.csv")).isEmpty());
+    QCOMPARE(save_cloud_of(w.tally(), dir.filePath("cloud.png"), left_out), QString());
+    QCOMPARE(QImage(dir.filePath("cloud.png")).size(), QSize(1200, 800));
+    QCOMPARE(save_chart_of(w.tally(), dir.filePath("chart.svg"), left_out), QString());
+    QFile svg(dir.filePath("chart.svg"));
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    QVERIFY(svg.readAll().contains(">上海</text>"));
+    QVERIFY(left_out.undrawable.empty());
+    // The menu itself: its three entries, in order.
+    QMenu* menu = w.make_save_menu();
+    QStringList entries;
+    for (QAction* a : menu->actions()) entries << a->text();
+    QCOMPARE(entries, (QStringList{QStringLiteral("保存词频表…"), QStringLiteral("保存词云…"),
+                                   QStringLiteral("保存柱状图…")}));
+    delete menu;
   }
 };
 
