@@ -49,12 +49,15 @@ QFont sized(const QFont& font, int pixel_size) {
   return f;
 }
 
-// word_outline: `text` in `font` at `pixel_size` as a path, its baseline from (0, 0), turned
-// when `vertical`. Qt's own text drawing may put a word's pixels slightly differently once other
-// sizes of its font have been drawn, so words are drawn as outlines taken from the glyphs'
-// design (unscaled) shapes and advances, which always give the same pixels.
-QPainterPath word_outline(const QFont& font, const QString& text, int pixel_size, bool vertical) {
-  QTextLayout layout(text, sized(font, pixel_size));
+// The size a word's outline is taken at once, then scaled to each size tried.
+constexpr int kOutlineSize = 1000;
+
+// word_outline: `text` in `font` as a path at kOutlineSize pixels, its baseline from (0, 0).
+// Qt's own text drawing may put a word's pixels slightly differently once other sizes of its
+// font have been drawn, so words are drawn as outlines taken from the glyphs' design (unscaled)
+// shapes and advances, which always give the same pixels, and scale exactly.
+QPainterPath word_outline(const QFont& font, const QString& text) {
+  QTextLayout layout(text, sized(font, kOutlineSize));
   QTextOption option;
   option.setUseDesignMetrics(true);
   layout.setTextOption(option);
@@ -71,7 +74,15 @@ QPainterPath word_outline(const QFont& font, const QString& text, int pixel_size
                                                           positions[i].y() - line.ascent()));
     }
   }
-  return vertical ? QTransform().rotate(-90).map(path) : path;
+  return path;
+}
+
+// The outline at `pixel_size`, turned a quarter anticlockwise when `vertical`.
+QPainterPath sized_outline(const QPainterPath& outline, int pixel_size, bool vertical) {
+  QTransform t;
+  if (vertical) t.rotate(-90);
+  t.scale(double(pixel_size) / kOutlineSize, double(pixel_size) / kOutlineSize);
+  return t.map(outline);
 }
 
 // A word drawn alone: its ink and where its outline starts in that picture.
@@ -81,8 +92,8 @@ struct word_picture {
   QPoint origin;
 };
 
-word_picture draw_alone(const QFont& font, const QString& text, int pixel_size, bool vertical) {
-  QPainterPath outline = word_outline(font, text, pixel_size, vertical);
+word_picture draw_alone(const QPainterPath& word, int pixel_size, bool vertical) {
+  QPainterPath outline = sized_outline(word, pixel_size, vertical);
   const QRect box = outline.boundingRect().toAlignedRect().adjusted(-2, -2, 2, 2);
   QImage image(box.size(), QImage::Format_Alpha8);
   if (image.isNull() || box.isEmpty()) return {};
@@ -339,12 +350,13 @@ cloud_layout lay_out_cloud(const std::vector<picture_word>& words, const QFont& 
     }
     double wanted = size_before;
     if (weight_before > 0) wanted *= next_size(w.weight, weight_before);
+    const QPainterPath outline = word_outline(font, text);
     const bool vertical_first = numbers.below(1 << 20) < kVerticalShare * (1 << 20);
     bool placed = false;
     for (int pixels = std::max(smallest, int(std::lround(wanted))); !placed && pixels >= smallest;
          pixels -= std::max(1, pixels / 10)) {
       for (const bool vertical : {vertical_first, !vertical_first}) {
-        word_picture alone = draw_alone(font, text, pixels, vertical);
+        word_picture alone = draw_alone(outline, pixels, vertical);
         if (alone.ink.isNull()) break;
         if (!vertical && alone.ink.width() > size.width() * 0.9) continue;
         int x = 0, y = 0;
