@@ -6,9 +6,9 @@
 // right panel's widgets); the side panel (side_panel.h) and the main loop follow in main().
 //
 // A right click anywhere on the window but the text box (the white panels, the result slots, the
-// side panel's widgets) opens a menu that saves what `b` holds: 保存词频表… (every word and its count, CSV
-// or TSV), 保存词云… and 保存柱状图… (PNG or SVG), each through a file dialog. A save that fails
-// says why in a message box and in one line on standard error, "cipin: PATH: REASON".
+// side panel's widgets) opens a menu that saves what `b` holds: 保存词频表… (every word and its
+// count, CSV or TSV), 保存词云… and 保存柱状图… (PNG or SVG), each through a file dialog. A save
+// that fails says why in a message box and in one line on standard error, "cipin: PATH: REASON".
 #pragma once
 
 #include <QWidget>
