@@ -3,11 +3,11 @@
 
 #include <QFile>
 #include <QImage>
-#include <QXmlStreamReader>
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "picture_files_reading.h"
 #include "run_process.h"
 
 namespace cipin::testing {
@@ -17,26 +17,6 @@ const std::string kCli = CIPIN_CLI;
 const std::string kText =
     "我们的国家在发展，我们的经济在发展，国家的人民在发展经济。北京是中国的首都，"
     "北京的人民热爱北京。科学技术是第一生产力，科学的发展离不开技术。";
-
-std::string read_all(const std::string& path) {
-  QFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll().toStdString();
-}
-
-std::vector<std::string> svg_texts(const std::string& path) {
-  QFile file(QString::fromStdString(path));
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
-  QXmlStreamReader svg(&file);
-  std::vector<std::string> texts;
-  while (!svg.atEnd()) {
-    if (svg.readNext() == QXmlStreamReader::StartElement && svg.name() == QStringLiteral("text")) {
-      texts.push_back(svg.readElementText().toStdString());
-    }
-  }
-  EXPECT_FALSE(svg.hasError()) << svg.errorString().toStdString();
-  return texts;
-}
 
 bool holds(const std::vector<std::string>& texts, const std::string& text) {
   return std::find(texts.begin(), texts.end(), text) != texts.end();

@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
-#include <QXmlStreamReader>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "cli/bar_chart.h"
 #include "cli/pictures.h"
 #include "cli/word_cloud.h"
+#include "picture_files_reading.h"
 #include "run_process.h"
 
 namespace cipin::testing {
@@ -166,27 +166,6 @@ TEST(pictures, EveryGlyphComesFromAFontThatHasIt) {
   EXPECT_EQ(layout.left_out.undrawable, std::vector<std::string>{nowhere});
   EXPECT_EQ(layout.words.size(), 20u);
   for (const placed_word& w : layout.words) EXPECT_TRUE(can_draw(latin, w.text));
-}
-
-std::string read_all(const std::string& path) {
-  QFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll().toStdString();
-}
-
-// The texts of an SVG file's <text> elements; fails the test when it is not well formed.
-std::vector<std::string> svg_texts(const std::string& path) {
-  QFile file(QString::fromStdString(path));
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-  QXmlStreamReader svg(&file);
-  std::vector<std::string> texts;
-  while (!svg.atEnd()) {
-    if (svg.readNext() == QXmlStreamReader::StartElement && svg.name() == QStringLiteral("text")) {
-      texts.push_back(svg.readElementText().toStdString());
-    }
-  }
-  EXPECT_FALSE(svg.hasError()) << svg.errorString().toStdString();
-  return texts;
 }
 
 // The same words, options and seed give the same bytes, in either format; another seed moves the
