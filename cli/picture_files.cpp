@@ -109,7 +109,11 @@ std::string save_cloud(const std::vector<picture_word>& top, const cloud_options
   }
   const cloud_layout layout = lay_out_cloud(top, font, size, free, cloud.seed, cloud.max_words);
   left_out = layout.left_out;
-  if (layout.words.empty()) return "there are no words to draw";
+  if (layout.words.empty()) {
+    return layout.left_out.no_room > 0
+               ? "no word finds room: the canvas is too small, or the mask leaves no room"
+               : "there are no words to draw";
+  }
   return write_picture(path, QStringLiteral("词云"), size,
                        [&](QPainter& painter) { paint_cloud(painter, layout, is_svg_path(path)); });
 }

@@ -129,6 +129,8 @@ QMenu* main_window::make_save_menu() {
   save->addAction(QStringLiteral("保存词频表…"), this, &main_window::save_table_as);
   save->addAction(QStringLiteral("保存词云…"), this, &main_window::save_cloud_as);
   save->addAction(QStringLiteral("保存柱状图…"), this, &main_window::save_chart_as);
+  // Before the first press that counts a word there is nothing to save.
+  for (QAction* action : save->actions()) action->setEnabled(b.words() > 0);
   return save;
 }
 

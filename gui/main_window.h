@@ -7,7 +7,8 @@
 //
 // A right click anywhere on the window but the text box (the white panels, the result slots, the
 // side panel's widgets) opens a menu that saves what `b` holds: 保存词频表… (every word and its
-// count, CSV or TSV), 保存词云… and 保存柱状图… (PNG or SVG), each through a file dialog. A save
+// count, CSV or TSV), 保存词云… and 保存柱状图… (PNG or SVG), each through a file dialog, once a
+// press has counted a word. A save
 // that fails says why in a message box and in one line on standard error, "cipin: PATH: REASON".
 #pragma once
 
@@ -56,7 +57,8 @@ class main_window : public QWidget {
   // The slot of rank r (1..10), or nullptr before the first press with entries.
   result_slot* slot(int r) const { return slots_[r - 1]; }
   const word_tally& tally() const { return b; }
-  // The context menu of the white panels, made for each right click; for tests.
+  // The context menu, made for each right click (its entries disabled while `b` is empty); for
+  // tests.
   QMenu* make_save_menu();
 
  private:

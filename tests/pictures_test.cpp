@@ -289,6 +289,14 @@ TEST(pictures, MaskGivesTheCanvasItsSize) {
   cloud.size_given = true;
   ASSERT_EQ(save_cloud(sample_words(10), cloud, dir.file("b.png"), left_out), "");
   EXPECT_EQ(QImage(QString::fromStdString(dir.file("b.png"))).size(), QSize(1200, 800));
+  // A mask with no room at all: said so, and nothing written.
+  mask.fill(Qt::white);
+  ASSERT_TRUE(mask.save(QString::fromStdString(dir.file("white.png"))));
+  cloud.mask_path = dir.file("white.png");
+  EXPECT_EQ(save_cloud(sample_words(10), cloud, dir.file("c.png"), left_out),
+            "no word finds room: the canvas is too small, or the mask leaves no room");
+  EXPECT_EQ(left_out.no_room, 10u);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("c.png"))));
 }
 
 }  // namespace

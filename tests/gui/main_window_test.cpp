@@ -450,6 +450,9 @@ class main_window_test : public QObject {
     QCOMPARE(save_cloud_of(w.tally(), dir.filePath("early.png"), left_out),
              QStringLiteral("there are no words to draw"));
     QVERIFY(!QFile::exists(dir.filePath("early.png")));
+    QMenu* early = w.make_save_menu();
+    for (QAction* a : early->actions()) QVERIFY(!a->isEnabled());
+    delete early;
     const QStringList cities =
         QStringLiteral("上海 天津 重庆 广州 深圳 杭州 南京 武汉 成都 西安 苏州 长沙").split(' ');
     QString text;
@@ -478,7 +481,10 @@ class main_window_test : public QObject {
     // The menu itself: its three entries, in order.
     QMenu* menu = w.make_save_menu();
     QStringList entries;
-    for (QAction* a : menu->actions()) entries << a->text();
+    for (QAction* a : menu->actions()) {
+      entries << a->text();
+      QVERIFY(a->isEnabled());
+    }
     QCOMPARE(entries, (QStringList{QStringLiteral("保存词频表…"), QStringLiteral("保存词云…"),
                                    QStringLiteral("保存柱状图…")}));
     delete menu;
