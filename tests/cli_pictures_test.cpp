@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImage>
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,38 @@ TEST(cli_pictures, ChartFollowsTheRanking) {
   EXPECT_TRUE(holds(texts, "日本京都大学"));
   EXPECT_TRUE(holds(texts, "1.887"));  // 1.8867900673428573
   EXPECT_EQ(QImage(QString::fromStdString(dir.file("k.png"))).size(), QSize(640, 480));
+}
+
+// The pictures draw the ranking the other options chose: stop words left out, groups merged,
+// only the parts of speech asked for, TextRank's keywords.
+TEST(cli_pictures, PicturesDrawTheRankingAsChosen) {
+  temp_dir dir;
+  {
+    std::FILE* f = std::fopen(dir.file("stop.txt").c_str(), "w");
+    std::fputs("发展\n", f);
+    std::fclose(f);
+    f = std::fopen(dir.file("merge.txt").c_str(), "w");
+    std::fputs("首都 北京\n", f);
+    std::fclose(f);
+  }
+  const auto chart = [&](std::vector<std::string> options) {
+    std::vector<std::string> args = {kCli, "--chart", dir.file("c.svg")};
+    args.insert(args.end(), options.begin(), options.end());
+    EXPECT_EQ(run_process(args, kText).status, 0);
+    return svg_texts(dir.file("c.svg"));
+  };
+  std::vector<std::string> texts = chart({"--stopwords", dir.file("stop.txt")});
+  EXPECT_FALSE(holds(texts, "发展"));
+  EXPECT_TRUE(holds(texts, "北京"));
+  texts = chart({"--merge", dir.file("merge.txt")});
+  EXPECT_FALSE(holds(texts, "北京"));
+  EXPECT_TRUE(holds(texts, "首都"));
+  texts = chart({"--pos", "ns"});
+  EXPECT_TRUE(holds(texts, "北京"));
+  EXPECT_FALSE(holds(texts, "发展"));
+  texts = chart({"--keywords", "textrank"});
+  EXPECT_FALSE(texts.empty());
+  EXPECT_TRUE(holds(texts, "1"));  // the first keyword's weight
 }
 
 // What stops a picture: found before counting when it can be (exit 2, nothing written to
