@@ -42,6 +42,7 @@ double next_size(double weight, double weight_before) {
   return kRelativeScaling * std::min(1.0, weight / weight_before) + (1 - kRelativeScaling);
 }
 
+// Unhinted, so that an outline's shape does not depend on the size it was taken at.
 QFont sized(const QFont& font, int pixel_size) {
   QFont f(font);
   f.setPixelSize(pixel_size);
