@@ -19,9 +19,7 @@ const std::vector<picture_word>& top_words() {
   static const std::vector<picture_word> words = [] {
     word_counts counts;
     counts.add_words(bench_text());
-    keyword_ranking top;
-    for (ranking_entry& e : counts.rank(2000)) top.push_back({e.word, double(e.count), e.count});
-    return picture_words(top, true);
+    return picture_words(counts.rank(2000));
   }();
   return words;
 }

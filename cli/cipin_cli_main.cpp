@@ -125,11 +125,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  cipin::keyword_ranking last;
   int status = cipin::run_count(o, stop_words, merge, words, idf ? &*idf : nullptr, stdout, stderr,
-                                draws ? &last : nullptr);
+                                draws ? &request.words : nullptr);
   if (draws) {
-    request.words = cipin::picture_words(last, o.keywords == cipin::keyword_method::none);
     std::vector<std::string> report;
     if (!pictures->draw(request, report)) status = 1;
     for (const std::string& r : report) write_to(stderr, "cipin-cli: " + r + "\n");

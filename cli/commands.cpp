@@ -100,8 +100,19 @@ std::string display_name(const std::string& path) { return path == "-" ? "standa
 
 int run_count(const cli_options& options, const word_set& stop_words, const merge_table& merge,
               const user_words* user, const idf_table* idf, std::FILE* out, std::FILE* err,
-              keyword_ranking* last) {
+              std::vector<picture_word>* pictured) {
   const std::size_t last_size = picture_ranking_size(options);
+  // Puts `rank()` where `pictured` points, when it points anywhere; false when memory ran out.
+  const auto picture = [&](auto rank) {
+    if (!pictured) return true;
+    try {
+      *pictured = picture_words(rank());
+      return true;
+    } catch (const std::bad_alloc&) {
+      std::fputs("cipin-cli: out of memory while ranking the words to draw\n", err);
+      return false;
+    }
+  };
   if (options.keywords == keyword_method::textrank) {
     // Each file's pieces tagged and paired on the counting threads into a graph of the file.
     textrank_graph total(options.rule, &stop_words, user);
@@ -116,13 +127,7 @@ int run_count(const cli_options& options, const word_set& stop_words, const merg
         },
         [&](bool first) { return format_keywords(total.rank(options.top), options.format, first); },
         out, err);
-    try {
-      if (last) *last = total.rank(last_size);
-    } catch (const std::bad_alloc&) {
-      std::fputs("cipin-cli: out of memory while ranking the words to draw\n", err);
-      return 1;
-    }
-    return status;
+    return picture([&] { return total.rank(last_size); }) ? status : 1;
   }
   word_counts total(model::builtin(), user, options.rule);
   word_counts file_counts(model::builtin(), user, options.rule);
@@ -146,22 +151,11 @@ int run_count(const cli_options& options, const word_set& stop_words, const merg
         return format_ranking(counted(options.top), options.format, first);
       },
       out, err);
-  if (last) {
-    try {
-      if (options.keywords == keyword_method::tfidf) {
-        *last = rank_tfidf(total, last_size, idf_of, stop_words);
-      } else {
-        last->clear();
-        for (ranking_entry& e : counted(last_size)) {
-          last->push_back({std::move(e.word), double(e.count), e.count});
-        }
-      }
-    } catch (const std::bad_alloc&) {
-      std::fputs("cipin-cli: out of memory while ranking the words to draw\n", err);
-      return 1;
-    }
-  }
-  return status;
+  const bool pictured_well =
+      options.keywords == keyword_method::tfidf
+          ? picture([&] { return rank_tfidf(total, last_size, idf_of, stop_words); })
+          : picture([&] { return counted(last_size); });
+  return pictured_well ? status : 1;
 }
 
 int run_tokens(const cli_options& options, const user_words* user, std::FILE* out, std::FILE* err) {

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cli/idf_file.h"
 #include "cli/merge_table.h"
@@ -32,11 +33,11 @@ std::string display_name(const std::string& path);
 // With options.keywords, the ranking is of keywords (keywords.h) instead, each file adding to
 // what the ranking is taken over: TF-IDF with `idf` when given, else the built-in table; stop
 // words are compared in lower case and join the reference's own. TextRank's pairs never span
-// two files. With `last`, the ranking of all files is also put there, as long as
-// picture_ranking_size(options) asks (counts as weights when not ranking keywords).
+// two files. With `pictured`, the ranking of all files is also put there as picture words, as
+// long as picture_ranking_size(options) asks.
 int run_count(const cli_options& options, const word_set& stop_words, const merge_table& merge,
               const user_words* user, const idf_table* idf, std::FILE* out, std::FILE* err,
-              keyword_ranking* last = nullptr);
+              std::vector<picture_word>* pictured = nullptr);
 
 // run_tokens: writes every token of each file of `options`, one JSON string a line, a chunk at a
 // time, so a file of any size needs little memory (its longest block aside). A bad file is

@@ -19,20 +19,14 @@ bool ends_with(std::string_view path, std::string_view ending) {
 
 }  // namespace
 
-std::vector<picture_word> picture_words(const keyword_ranking& top, bool counts) {
+std::vector<picture_word> picture_words(const keyword_ranking& top) {
   std::vector<picture_word> words;
   words.reserve(top.size());
   for (const keyword_entry& e : top) {
     if (!(e.weight > 0)) continue;
-    std::string value;
-    if (counts) {
-      value = std::to_string(e.count);
-    } else {
-      char text[32];
-      std::snprintf(text, sizeof text, "%.4g", e.weight);
-      value = text;
-    }
-    words.push_back({e.word, e.weight, std::move(value)});
+    char value[32];
+    std::snprintf(value, sizeof value, "%.4g", e.weight);
+    words.push_back({e.word, e.weight, value});
   }
   return words;
 }

@@ -30,10 +30,10 @@ struct picture_word {
   std::string value;
 };
 
-// picture_words: `top` as picture words; `counts` writes each value as its count, else as its
-// weight with four significant digits (keywords). Throws std::bad_alloc.
-std::vector<picture_word> picture_words(const keyword_ranking& top, bool counts);
-std::vector<picture_word> picture_words(const ranking& top);  // counts
+// picture_words: `top` as picture words, each value its count, or for keywords its weight with
+// four significant digits (words of weight 0 left out). Throws std::bad_alloc.
+std::vector<picture_word> picture_words(const ranking& top);
+std::vector<picture_word> picture_words(const keyword_ranking& top);
 
 // What both pictures take.
 struct picture_style {

@@ -8,8 +8,8 @@
 // A right click anywhere on the window but the text box (the white panels, the result slots, the
 // side panel's widgets) opens a menu that saves what `b` holds: 保存词频表… (every word and its
 // count, CSV or TSV), 保存词云… and 保存柱状图… (PNG or SVG), each through a file dialog, once a
-// press has counted a word. A save
-// that fails says why in a message box and in one line on standard error, "cipin: PATH: REASON".
+// press has counted a word. A save that fails says why in a message box and in one line on
+// standard error, "cipin: PATH: REASON".
 #pragma once
 
 #include <QWidget>

@@ -131,6 +131,11 @@ class window_on_x(unittest.TestCase):
         cls.env = dict(os.environ, DISPLAY=cls.server.display, LANG="C.UTF-8")
         cls.env.pop("QT_QPA_PLATFORM", None)
         cls.env.pop("WAYLAND_DISPLAY", None)
+        # Qt's own file dialog, whichever desktop this machine runs: a desktop's platform theme
+        # would put up its native dialog, which the keys below do not drive.
+        for name in ("QT_QPA_PLATFORMTHEME", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+                     "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"):
+            cls.env.pop(name, None)
         cls.runtime = tempfile.mkdtemp()  # made 0700, as Qt wants it
         cls.env["XDG_RUNTIME_DIR"] = cls.runtime
 
