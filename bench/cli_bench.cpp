@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "counting/segmenter.h"
+#include "segment/segmenter.h"
 
 extern char** environ;
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "cli/pictures.h"
+#include "pictures/pictures.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {

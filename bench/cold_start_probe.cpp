@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "counting/segmenter.h"
+#include "segment/segmenter.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;

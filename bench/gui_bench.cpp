@@ -7,8 +7,8 @@
 #include <string>
 
 #include "bench_support.h"
-#include "counting/segmenter.h"
 #include "gui/main_window.h"
+#include "segment/segmenter.h"
 
 namespace cipin::bench {
 namespace {

@@ -7,9 +7,9 @@
 #include <unordered_set>
 
 #include "bench_support.h"
-#include "counting/keywords.h"
-#include "counting/segmenter.h"
-#include "counting/word_counts.h"
+#include "count/keywords.h"
+#include "count/word_counts.h"
+#include "segment/segmenter.h"
 
 namespace cipin::bench {
 namespace {

@@ -9,8 +9,8 @@
 #include <stdexcept>
 
 #include "bench_support.h"
-#include "cli/pictures.h"
-#include "counting/word_counts.h"
+#include "count/word_counts.h"
+#include "pictures/pictures.h"
 
 namespace cipin::bench {
 namespace {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "cli/user_dictionary.h"
-#include "counting/segmenter.h"
-#include "counting/user_words.h"
+#include "segment/segmenter.h"
+#include "segment/user_words.h"
+#include "text_io/user_dictionary.h"
 
 namespace cipin::bench {
 namespace {

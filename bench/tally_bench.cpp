@@ -6,8 +6,8 @@
 #include <string>
 
 #include "bench_support.h"
-#include "counting/segmenter.h"
-#include "counting/word_tally.h"
+#include "count/word_tally.h"
+#include "segment/segmenter.h"
 
 namespace cipin::bench {
 namespace {

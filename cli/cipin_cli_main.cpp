@@ -12,14 +12,15 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/idf_file.h"
-#include "cli/merge_table.h"
 #include "cli/options.h"
-#include "cli/picture_module.h"
-#include "cli/stop_words.h"
-#include "cli/text_input.h"
-#include "cli/user_dictionary.h"
-#include "counting/user_words.h"
+#include "cli/picture_loader.h"
+#include "count/merge_table.h"
+#include "segment/user_words.h"
+#include "text_io/idf_file.h"
+#include "text_io/merge_file.h"
+#include "text_io/stop_words.h"
+#include "text_io/text_input.h"
+#include "text_io/user_dictionary.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
   cipin::merge_table merge;
   if (const int status = read_each(line.options.merge_files, "the merge table ",
                                    [&](cipin::file_source& file, const std::string& name) {
-                                     return merge.add_file(file, name);
+                                     return cipin::add_merge_file(file, name, merge);
                                    })) {
     return status;
   }

@@ -5,12 +5,12 @@
 #include <new>
 #include <string_view>
 
-#include "cli/json_string.h"
-#include "cli/parallel_counts.h"
-#include "cli/ranking_formats.h"
-#include "cli/text_input.h"
-#include "counting/segmenter.h"
-#include "counting/word_counts.h"
+#include "count/parallel_counts.h"
+#include "count/word_counts.h"
+#include "formats/json_string.h"
+#include "formats/ranking_formats.h"
+#include "segment/segmenter.h"
+#include "text_io/text_input.h"
 
 namespace cipin {
 namespace {

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/idf_file.h"
-#include "cli/merge_table.h"
 #include "cli/options.h"
-#include "cli/stop_words.h"
-#include "counting/user_words.h"
+#include "count/merge_table.h"
+#include "segment/user_words.h"
+#include "text_io/idf_file.h"
+#include "text_io/stop_words.h"
 
 namespace cipin {
 

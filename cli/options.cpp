@@ -4,8 +4,8 @@
 #include <charconv>
 #include <optional>
 
-#include "cli/text_decoding.h"
-#include "counting/model.h"
+#include "model/model.h"
+#include "text_io/text_decoding.h"
 
 namespace cipin {
 

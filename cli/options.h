@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/pictures.h"
-#include "cli/ranking_formats.h"
-#include "counting/count_rule.h"
+#include "formats/ranking_formats.h"
+#include "pictures/pictures.h"
+#include "segment/count_rule.h"
 
 namespace cipin {
 

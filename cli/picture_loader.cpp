@@ -1,14 +1,18 @@
 // Finds and loads the drawing module; no Qt here, so cipin-cli starts without it.
+#include "cli/picture_loader.h"
+
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <climits>
 
-#include "cli/picture_module.h"
-
 namespace cipin {
 
 const picture_module* load_picture_module(std::string& error) {
+  if (!CIPIN_DRAWS) {
+    error = kNoPicturesInThisBuild;
+    return nullptr;
+  }
   static const picture_module* loaded = nullptr;
   if (loaded) return loaded;
   // The module's place is fixed relative to the program, never taken from the environment.
@@ -27,13 +31,12 @@ const picture_module* load_picture_module(std::string& error) {
     error = "cannot load the drawing module: " + std::string(why ? why : path);
     return nullptr;
   }
-  using entry = const picture_module* (*)();
-  const auto find = reinterpret_cast<entry>(dlsym(handle, "cipin_picture_module"));
-  if (!find) {
-    error = "the drawing module " + path + " is not cipin's";
-    return nullptr;
+  const auto entry = reinterpret_cast<picture_module_entry>(dlsym(handle, kPictureModuleEntry));
+  loaded = entry ? entry(picture_module_stamp().c_str()) : nullptr;
+  if (!loaded) {
+    error = "the drawing module " + path + " is not from this build of cipin-cli";
+    dlclose(handle);
   }
-  loaded = find();
   return loaded;
 }
 

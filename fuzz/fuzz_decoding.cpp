@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "cli/text_input.h"
-#include "cli/utf8_check.h"
-#include "counting/segmenter.h"
+#include "segment/segmenter.h"
 #include "tests/whole_decode.h"
+#include "text_io/text_input.h"
+#include "text_io/utf8_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static constexpr const char* kEncodings[] = {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/bar_chart.h"
-#include "cli/word_cloud.h"
+#include "pictures/bar_chart.h"
+#include "pictures/word_cloud.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/user_dictionary.h"
-#include "counting/model.h"
-#include "counting/model_format.h"
-#include "counting/segmenter.h"
-#include "counting/word_rule.h"
+#include "model/model.h"
+#include "model/model_format.h"
+#include "segment/count_rule.h"
+#include "segment/segmenter.h"
+#include "text_io/user_dictionary.h"
 
 extern "C" const unsigned char cipin_builtin_model_begin[];
 extern "C" const unsigned char cipin_builtin_model_end[];

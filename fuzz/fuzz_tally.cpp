@@ -14,10 +14,10 @@
 
 #include <unicode/utf8.h>
 
-#include "counting/diagnostic_lines.h"
-#include "counting/keywords.h"
-#include "counting/word_counts.h"
-#include "counting/word_tally.h"
+#include "count/keywords.h"
+#include "count/word_counts.h"
+#include "count/word_tally.h"
+#include "formats/diagnostic_lines.h"
 
 namespace {
 

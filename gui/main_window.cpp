@@ -15,7 +15,7 @@
 #include <exception>
 #include <new>
 
-#include "counting/diagnostic_lines.h"
+#include "formats/diagnostic_lines.h"
 #include "gui/input_box.h"
 #include "gui/result_slot.h"
 #include "gui/save_files.h"

@@ -17,10 +17,10 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/pictures.h"
-#include "counting/word_tally.h"
+#include "count/word_tally.h"
 #include "gui/diagnostics_output.h"
 #include "gui/input_box.h"
+#include "pictures/pictures.h"
 
 class QFrame;
 class QLabel;

@@ -2,7 +2,7 @@
 
 #include <QSaveFile>
 
-#include "cli/ranking_formats.h"
+#include "formats/ranking_formats.h"
 
 namespace cipin::gui {
 

@@ -4,8 +4,8 @@
 
 #include <QString>
 
-#include "cli/pictures.h"
-#include "counting/word_tally.h"
+#include "count/word_tally.h"
+#include "pictures/pictures.h"
 
 namespace cipin::gui {
 

@@ -1,7 +1,7 @@
 // Where a text read a chunk at a time is cut and checked: after a character that is never part of
 // a block, ASCII or not, never inside a character; and a character whose last bytes are still to
 // be read is left for the next check.
-#include "cli/chunk_cuts.h"
+#include "text_io/chunk_cuts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The three diagnostic lines of a press.
 #include <gtest/gtest.h>
 
-#include "cli/ranking_formats.h"
-#include "counting/diagnostic_lines.h"
+#include "formats/diagnostic_lines.h"
+#include "formats/ranking_formats.h"
 #include "printers.h"
 
 namespace cipin::testing {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "counting/model.h"
-#include "counting/segmenter.h"
+#include "model/model.h"
+#include "segment/segmenter.h"
 #include "tools/model_compiler/model_builder.h"
 
 namespace cipin::testing {

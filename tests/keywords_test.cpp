@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/ranking_formats.h"
-#include "counting/keywords.h"
-#include "counting/segmenter.h"
-#include "counting/word_counts.h"
+#include "count/keywords.h"
+#include "count/word_counts.h"
+#include "formats/ranking_formats.h"
+#include "segment/segmenter.h"
 
 namespace cipin {
 

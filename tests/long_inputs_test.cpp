@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "allocation_probe.h"
-#include "cli/ranking_formats.h"
-#include "counting/diagnostic_lines.h"
-#include "counting/segmenter.h"
-#include "counting/word_counts.h"
-#include "counting/word_tally.h"
+#include "count/word_counts.h"
+#include "count/word_tally.h"
 #include "encoded_text.h"
+#include "formats/diagnostic_lines.h"
+#include "formats/ranking_formats.h"
 #include "printers.h"
 #include "run_process.h"
+#include "segment/segmenter.h"
 #include "token_fingerprint.h"
 
 namespace cipin::testing {

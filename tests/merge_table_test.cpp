@@ -1,6 +1,7 @@
 // Merge tables: groups read as a person writes them, mistakes named by file and line, and the
 // ranking with each group counted as its canonical word.
-#include "cli/merge_table.h"
+#include "count/merge_table.h"
+#include "text_io/merge_file.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace {
 
 std::string add(merge_table& table, std::string_view text, const std::string& name = "m.txt") {
   memory_source source(text);
-  return table.add_file(source, name);
+  return add_merge_file(source, name, table);
 }
 
 TEST(merge_table, ReadsGroupsAsAPersonWritesThem) {

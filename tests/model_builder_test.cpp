@@ -7,8 +7,8 @@
 #include <limits>
 #include <string>
 
-#include "counting/model.h"
 #include "fixture_model.h"
+#include "model/model.h"
 #include "printers.h"
 
 namespace cipin::testing {

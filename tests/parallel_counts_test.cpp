@@ -1,6 +1,6 @@
 // Counting the pieces of a text on several threads: the same counts, ids and ties as counting the
 // pieces in turn; pieces dropped half way; a failure on a counting thread.
-#include "cli/parallel_counts.h"
+#include "count/parallel_counts.h"
 
 #include <gtest/gtest.h>
 

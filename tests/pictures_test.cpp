@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/bar_chart.h"
-#include "cli/pictures.h"
-#include "cli/word_cloud.h"
 #include "picture_files_reading.h"
+#include "pictures/bar_chart.h"
+#include "pictures/pictures.h"
+#include "pictures/word_cloud.h"
 #include "run_process.h"
 
 namespace cipin::testing {

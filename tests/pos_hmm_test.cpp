@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "counting/model.h"
-#include "counting/pos_hmm.h"
 #include "fixture_model.h"
+#include "model/model.h"
 #include "printers.h"
+#include "segment/pos_hmm.h"
 
 namespace cipin::testing {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "counting/word_tally.h"
+#include "count/word_tally.h"
 
 namespace cipin {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "counting/word_rule.h"
 #include "fixture_model.h"
 #include "printers.h"
+#include "segment/count_rule.h"
 
 namespace cipin::testing {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "counting/segmenter.h"
-#include "counting/word_rule.h"
 #include "printers.h"
 #include "run_process.h"
+#include "segment/count_rule.h"
+#include "segment/segmenter.h"
 #include "token_fingerprint.h"
 
 namespace cipin::testing {

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "counting/segmenter.h"
-#include "counting/user_words.h"
 #include "printers.h"
 #include "run_process.h"
+#include "segment/segmenter.h"
+#include "segment/user_words.h"
 #include "token_fingerprint.h"
 
 namespace cipin::testing {

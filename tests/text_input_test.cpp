@@ -1,17 +1,17 @@
 // The input library alone: a text read by chunks of any size is handed on as exactly its
 // whole decoding, in pieces whose tokens are the whole text's; faults are reported at their
 // first byte wherever a chunk ends; hints and warnings name an encoding only when it fits.
-#include "cli/text_input.h"
+#include "text_io/text_input.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "cli/encoding_hints.h"
-#include "counting/segmenter.h"
-#include "counting/word_counts.h"
+#include "count/word_counts.h"
 #include "encoded_text.h"
+#include "segment/segmenter.h"
+#include "text_io/encoding_hints.h"
 #include "whole_decode.h"
 
 namespace cipin::testing {

@@ -1,16 +1,16 @@
 // User dictionaries: each point of the reference segmenter's add_word semantics changes the
 // tokens as it does there. The expected tokens were taken once from python3-jieba 0.42.1 with
 // load_userdict of the same lines, and are pinned here.
-#include "counting/user_words.h"
+#include "segment/user_words.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "cli/user_dictionary.h"
-#include "counting/segmenter.h"
-#include "counting/word_counts.h"
+#include "count/word_counts.h"
+#include "segment/segmenter.h"
+#include "text_io/user_dictionary.h"
 
 namespace cipin {
 namespace {

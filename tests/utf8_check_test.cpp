@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/utf8_check.h"
+#include "text_io/utf8_check.h"
 
 namespace cipin {
 namespace {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "allocation_probe.h"
-#include "counting/id_sequence.h"
-#include "counting/word_counts.h"
-#include "counting/word_interner.h"
-#include "counting/word_tally.h"
+#include "count/id_sequence.h"
+#include "count/word_counts.h"
+#include "count/word_interner.h"
+#include "count/word_tally.h"
 #include "printers.h"
 
 namespace cipin::testing {

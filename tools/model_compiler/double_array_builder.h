@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "counting/model_format.h"
+#include "model/model_format.h"
 
 namespace cipin {
 

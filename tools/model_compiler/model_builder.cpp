@@ -10,9 +10,9 @@
 #include <map>
 #include <unordered_map>
 
-#include "counting/idf_line.h"
-#include "counting/model.h"
-#include "counting/model_format.h"
+#include "model/idf_line.h"
+#include "model/model.h"
+#include "model/model_format.h"
 #include "tools/model_compiler/double_array_builder.h"
 #include "tools/model_compiler/python_table.h"
 

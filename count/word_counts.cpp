@@ -1,0 +1,62 @@
+#include "count/word_counts.h"
+
+#include <algorithm>
+
+namespace cipin {
+
+void word_counts::add_words(std::string_view text) {
+  auto take = [this](std::span<const word_interner::id> ids) {
+    counts_.resize(interned_.size(), 0);
+    for (word_interner::id w : ids) ++counts_[w];
+    words_ += ids.size();
+  };
+  if (rule_.plain()) {
+    batches_.intern_words(segmenter_, interned_, text, take);
+  } else if (rule_.tags.empty()) {
+    batches_.intern_cut(interned_, text, take, [&](token_sink keep) {
+      segmenter_.segment(text, [&](std::string_view token) {
+        if (rule_.long_enough(token)) keep(token);
+      });
+    });
+  } else {
+    batches_.intern_cut(interned_, text, take, [&](token_sink keep) {
+      segmenter_.segment_tagged(text, [&](std::string_view token, std::string_view tag) {
+        if (rule_.tag_matches(tag) && rule_.long_enough(token)) keep(token);
+      });
+    });
+  }
+}
+
+void word_counts::merge(word_counts& later) {
+  // A file's counts join an empty total: re-interning each of its words would cost more than
+  // the rank that follows. Swapped, `later` gets this count's empty state.
+  if (interned_.size() == 0) {
+    std::swap(interned_, later.interned_);
+    counts_.swap(later.counts_);
+    std::swap(words_, later.words_);
+    return;
+  }
+  std::vector<std::string_view> words(later.interned_.size());
+  for (word_interner::id w = 0; w < words.size(); ++w) words[w] = later.interned_.word(w);
+  std::vector<word_interner::id> ids(words.size());
+  interned_.intern_all(words, ids);
+  counts_.resize(interned_.size(), 0);
+  for (word_interner::id w = 0; w < ids.size(); ++w) counts_[ids[w]] += later.counts_[w];
+  words_ += later.words_;
+  later.clear();
+}
+
+ranking word_counts::rank(std::size_t top, const std::unordered_set<std::string>& left_out) const {
+  if (left_out.empty()) return rank_words(counts_, interned_, top);
+  return rank_words(counts_, interned_, top, [&](word_interner::id w) {
+    return left_out.contains(std::string(interned_.word(w)));
+  });
+}
+
+void word_counts::clear() {
+  interned_.truncate(0);
+  counts_.clear();
+  words_ = 0;
+}
+
+}  // namespace cipin

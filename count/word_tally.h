@@ -1,0 +1,74 @@
+// word_tally: the words of every press of the run, and the ten most frequent of them.
+//
+//   cipin::word_tally b;
+//   b.add_words("北京和上海，上海。");
+//   cipin::ranking top_10 = b.rank_top_10();  // {"上海", 2}, {"北京", 1}
+//
+// Threads: not to be shared; one thread adds and ranks (the window's).
+//
+// A tally (the window's is called `b`) holds every word (a token of the segmenter whose length is
+// not one code point) of every text added so far, in order, with repeats. It only grows. Each
+// distinct word is stored once, and the sequence of words holds its id (4 bytes a word); ids are
+// given in order of first occurrence, so "first seen earlier" is "smaller id".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "count/id_sequence.h"
+#include "count/ranking.h"
+#include "count/word_batches.h"
+#include "count/word_interner.h"
+#include "segment/segmenter.h"
+
+namespace cipin {
+
+class word_tally {
+ public:
+  // Creating a tally segments nothing; the model (which must outlive the tally) is mapped,
+  // ready for the first text.
+  explicit word_tally(const model& m = model::builtin()) : segmenter_(m) {}
+
+  // add_words: segments the whole of `text` (UTF-8, as it is) and appends every token whose
+  // length is not one code point to the end of the tally. An empty text, or one of
+  // one-character tokens only, leaves the tally as it was. Cost: the segmentation plus one hash
+  // lookup a word. Throws std::bad_alloc when memory runs out (std::length_error past 2^32 - 2
+  // distinct words); the tally is then exactly as it was before the call.
+  void add_words(std::string_view text);
+
+  // A point in the tally's history: how many words and distinct words it held.
+  struct checkpoint {
+    std::size_t words;
+    std::size_t distinct_words;
+  };
+  checkpoint save() const { return {word_ids_.size(), interned_.size()}; }
+
+  // roll_back: forgets every word added since `point` was saved, as if those texts had never
+  // been added (the next new word gets the id it would have had). For a caller whose work after
+  // add_words fails. O(words forgotten).
+  void roll_back(checkpoint point) noexcept;
+
+  // rank_top_10: the ranking over every word added. The count table is rebuilt from all of them
+  // at every call and dropped afterwards. Words are equal only when their code points are
+  // identical (no case, width or other folding). Cost: O(words + distinct words), and
+  // 8 bytes a distinct word for the count table; throws std::bad_alloc when that cannot be had.
+  ranking rank_top_10() const;
+
+  // rank: the same ranking, of the `n` most frequent words (0: every word, in rank order), at the
+  // same cost plus the entries'.
+  ranking rank(std::size_t n) const;
+
+  // words: the number of words added; distinct_words: how many of them differ.
+  std::size_t words() const { return word_ids_.size(); }
+  std::size_t distinct_words() const { return interned_.size(); }
+
+ private:
+  segmenter segmenter_;
+  word_interner interned_;
+  word_batches batches_;
+  id_sequence word_ids_;  // every word added, in order, by id
+};
+
+}  // namespace cipin

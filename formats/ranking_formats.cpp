@@ -1,0 +1,153 @@
+#include "formats/ranking_formats.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdlib>
+
+#include "formats/diagnostic_lines.h"
+#include "formats/json_string.h"
+
+namespace cipin {
+
+std::optional<ranking_format> parse_ranking_format(std::string_view name) {
+  if (name == "lines") return ranking_format::lines;
+  if (name == "tsv") return ranking_format::tsv;
+  if (name == "csv") return ranking_format::csv;
+  if (name == "json") return ranking_format::json;
+  return std::nullopt;
+}
+
+void append_csv_field(std::string& out, std::string_view field) {
+  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out.append(field);
+    return;
+  }
+  out.push_back('"');
+  for (char c : field) {
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+  out.push_back('"');
+}
+
+namespace {
+
+// A column after the word: its JSON name and its text.
+struct column {
+  std::string_view name;
+  std::string text;
+};
+
+// The tsv, csv and json tables of `rows`, each a word and the columns `columns(row)` gives.
+template <class Rows, class Columns>
+std::string format_table(const Rows& rows, ranking_format format, bool first, Columns columns) {
+  std::string out;
+  switch (format) {
+    case ranking_format::tsv:
+      if (!first) out += "\n";
+      for (const auto& row : rows) {
+        out.append(row.word);
+        for (const column& c : columns(row)) out.append("\t").append(c.text);
+        out.append("\n");
+      }
+      return out;
+    case ranking_format::csv:
+      out += first ? "\xEF\xBB\xBF" : "\r\n";
+      for (const auto& row : rows) {
+        append_csv_field(out, row.word);
+        for (const column& c : columns(row)) out.append(",").append(c.text);
+        out.append("\r\n");
+      }
+      return out;
+    case ranking_format::json:
+      out += "[";
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        out += i ? ", {\"word\": " : "{\"word\": ";
+        append_json_string(out, rows[i].word);
+        for (const column& c : columns(rows[i])) {
+          out.append(", \"").append(c.name).append("\": ").append(c.text);
+        }
+        out.append("}");
+      }
+      out += "]\n";
+      return out;
+    case ranking_format::lines:
+      break;
+  }
+  return out;
+}
+
+std::string double_text(double value) {
+  std::string text;
+  append_double(text, value);
+  return text;
+}
+
+}  // namespace
+
+std::string format_ranking(const ranking& top, ranking_format format, bool first) {
+  if (format == ranking_format::lines) return diagnostic_lines(top);
+  return format_table(top, format, first, [](const ranking_entry& e) {
+    return std::array{column{"count", std::to_string(e.count)}};
+  });
+}
+
+void append_double(std::string& out, double value) {
+  // The shortest digits, as scientific notation gives them; then Python's layout: positional
+  // for exponents from -4 to 15, else d.ddde+XX with at least two exponent digits.
+  char buffer[64];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  const bool negative = text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  const std::size_t e = text.find('e');
+  std::string digits(text.substr(0, e));
+  digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+  const int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
+  if (negative) out.push_back('-');
+  if (exponent >= -4 && exponent < 16) {
+    if (exponent < 0) {
+      out.append("0.").append(static_cast<std::size_t>(-exponent - 1), '0').append(digits);
+    } else if (digits.size() <= static_cast<std::size_t>(exponent) + 1) {
+      out.append(digits).append(static_cast<std::size_t>(exponent) + 1 - digits.size(), '0');
+      out.append(".0");
+    } else {
+      out.append(digits, 0, static_cast<std::size_t>(exponent) + 1)
+          .append(".")
+          .append(digits, static_cast<std::size_t>(exponent) + 1);
+    }
+    return;
+  }
+  out.push_back(digits[0]);
+  if (digits.size() > 1) out.append(".").append(digits, 1);
+  out.append(exponent < 0 ? "e-" : "e+");
+  const std::string power = std::to_string(exponent < 0 ? -exponent : exponent);
+  if (power.size() < 2) out.push_back('0');
+  out.append(power);
+}
+
+std::string format_keywords(const keyword_ranking& top, ranking_format format, bool first) {
+  if (format != ranking_format::lines) {
+    return format_table(top, format, first, [](const keyword_entry& e) {
+      return std::array{column{"weight", double_text(e.weight)},
+                        column{"count", std::to_string(e.count)}};
+    });
+  }
+  std::string out = "[";
+  std::vector<std::string> words, counts;
+  for (std::size_t i = 0; i < top.size(); ++i) {
+    out += i ? ", (" : "(";
+    append_quoted(out, top[i].word);
+    out += ", ";
+    append_double(out, top[i].weight);
+    out += ")";
+    words.push_back(top[i].word);
+    counts.push_back(std::to_string(top[i].count));
+  }
+  out += "]\n";
+  return out + quoted_line(words) + quoted_line(counts);
+}
+
+}  // namespace cipin

@@ -1,0 +1,70 @@
+// count_rule: which tokens of a text count as words: by their length, and, when tags are asked
+// for, by their part of speech (segmenter::segment_tagged). The segmenter's own word stream
+// (segment_words) applies the plain rule, is_one_code_point, as it cuts.
+#pragma once
+
+#include <unicode/utf8.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "segment/char_class.h"
+
+namespace cipin {
+
+// is_one_code_point: whether `token` (a token of the segmenter, never empty) is one character.
+// A token is one code point when it is no longer than the sequence its lead byte starts; that
+// also holds for an ill-formed sequence, which the segmenter cuts short. Such tokens never count.
+inline bool is_one_code_point(std::string_view token) {
+  const auto lead = static_cast<std::uint8_t>(token[0]);
+  return token.size() <= static_cast<std::size_t>(U8_COUNT_TRAIL_BYTES(lead)) + 1;
+}
+
+// A tag to keep: exactly `name`, or every tag that starts with it when `prefix` ("n*").
+struct tag_pattern {
+  std::string name;
+  bool prefix = false;
+  bool operator==(const tag_pattern&) const = default;
+};
+
+struct count_rule {
+  // Tokens of fewer code points do not count. At 1, a token of one code point counts only
+  // when it is a letter, mark or number (Han included): never a space or a punctuation mark.
+  std::size_t min_length = 2;
+  // When not empty, tokens are cut and tagged as segment_tagged does, and only those with a
+  // tag that some pattern matches count.
+  std::vector<tag_pattern> tags;
+
+  // plain: the rule of the window's tally (segment_words).
+  bool plain() const { return min_length == 2 && tags.empty(); }
+
+  // Tags are a few bytes: compared by hand, without a call.
+  bool tag_matches(std::string_view tag) const {
+    for (const tag_pattern& p : tags) {
+      const std::size_t n = p.name.size();
+      if (p.prefix ? tag.size() < n : tag.size() != n) continue;
+      std::size_t i = 0;
+      while (i < n && tag[i] == p.name[i]) ++i;
+      if (i == n) return true;
+    }
+    return false;
+  }
+
+  // long_enough: whether `token`, a token of the segmenter, has min_length code points (an
+  // ill-formed sequence, always a token of its own, counts as one). O(token).
+  bool long_enough(std::string_view token) const {
+    std::size_t n = 0;
+    for (char byte : token) n += (static_cast<std::uint8_t>(byte) & 0xC0) != 0x80;
+    if (n == 0) n = 1;
+    if (n >= 2 || min_length > 1) return n >= min_length;
+    UChar32 c = -1;
+    std::int32_t i = 0;
+    U8_NEXT(token.data(), i, static_cast<std::int32_t>(token.size()), c);
+    return is_han(c) || is_word_char(c);
+  }
+};
+
+}  // namespace cipin

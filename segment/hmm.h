@@ -1,0 +1,23 @@
+// hmm: cuts a run of Han characters that the dictionary does not cover into words, by Viterbi
+// labelling with the four states B (begins a word), M (middle), E (ends a word), S (single).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "model/model.h"
+#include "segment/token_sink.h"
+
+namespace cipin {
+
+// cut_by_hmm: calls `sink` with every word of the most probable labelling of `run`, in order, as
+// views into `run`. `run` must be non-empty UTF-8 holding only Han characters (is_han), which
+// are three bytes each. Ties between predecessors go to the state whose letter is later in the
+// alphabet; the last state is E or S, S on a tie.
+// `scratch` is reused between calls. Cost: O(characters) time and 1 byte of scratch a character;
+// throws std::bad_alloc when the scratch cannot grow.
+void cut_by_hmm(const model& m, std::string_view run, std::vector<std::uint8_t>& scratch,
+                token_sink sink);
+
+}  // namespace cipin

@@ -1,0 +1,515 @@
+#include "segment/segmenter.h"
+
+#include <unicode/utf8.h>
+#include <algorithm>
+#include <bit>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "segment/char_class.h"
+#include "segment/count_rule.h"
+#include "segment/hmm.h"
+
+namespace cipin {
+namespace {
+
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+// The bytes of the well-formed UTF-8 sequence that `lead` starts. Every block character is one.
+std::size_t sequence_length(char lead) {
+  const auto byte = static_cast<std::uint8_t>(lead);
+  return byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+}
+
+// The code point of the well-formed sequence at `at`, or -1 at the end of `text`.
+UChar32 code_point_at(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return -1;
+  UChar32 c;
+  U8_NEXT_UNSAFE(text.data(), at, c);
+  return c;
+}
+
+// alnum_run_end: the end of the run of ASCII letters and digits in `bytes` from `at`. Sixteen
+// bytes a step where they are there: the runs are words of English text, whose lengths the
+// branch predictor cannot guess byte by byte.
+std::size_t alnum_run_end(const std::uint8_t* bytes, std::size_t at, std::size_t size) {
+#if defined(__SSE2__)
+  for (; at + 16 <= size; at += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    // Signed compares: bytes from 0x80 are negative and fall outside both ranges.
+    const __m128i folded = _mm_or_si128(v, _mm_set1_epi8(0x20));
+    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(folded, _mm_set1_epi8('a' - 1)),
+                                         _mm_cmplt_epi8(folded, _mm_set1_epi8('z' + 1)));
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)),
+                                        _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+    const auto others = static_cast<std::uint32_t>(~_mm_movemask_epi8(_mm_or_si128(letter, digit)));
+    if ((others & 0xFFFF) != 0) return at + static_cast<std::size_t>(std::countr_zero(others));
+  }
+#endif
+  auto alnum = [](std::uint8_t b) {
+    return (b >= '0' && b <= '9') || ((b | 0x20) >= 'a' && (b | 0x20) <= 'z');
+  };
+  while (at < size && alnum(bytes[at])) ++at;
+  return at;
+}
+
+// for_each_run: calls `han` with each maximal run of Han characters of `steps` and `other` with
+// each run between them, in order.
+template <class Han, class Other>
+void for_each_run(std::string_view steps, Han han, Other other) {
+  for (std::size_t at = 0; at < steps.size();) {
+    std::size_t run_end = at;
+    if (is_han(code_point_at(steps, at))) {
+      // Han characters are all three bytes long.
+      while (is_han(code_point_at(steps, run_end))) run_end += 3;
+      han(steps.substr(at, run_end - at));
+    } else {
+      while (run_end < steps.size() && !is_han(code_point_at(steps, run_end))) {
+        run_end += sequence_length(steps[run_end]);
+      }
+      other(steps.substr(at, run_end - at));
+    }
+    at = run_end;
+  }
+}
+
+// pick: `yes ? a : b` without a branch, for a choice the branch predictor cannot guess.
+double pick(bool yes, double a, double b) {
+  const std::uint64_t mask = -std::uint64_t{yes};
+  return std::bit_cast<double>((std::bit_cast<std::uint64_t>(a) & mask) |
+                               (std::bit_cast<std::uint64_t>(b) & ~mask));
+}
+
+}  // namespace
+
+segmenter::segmenter(const model& m, const user_words* user)
+    : model_(&m), user_(user && !user->empty() ? user : nullptr), ascii_(ascii_class_bits()) {
+  // The tagger's blocks lack '%' and '-'.
+  std::copy(ascii_, ascii_ + 128, tagging_ascii_);
+  tagging_ascii_['%'] &= static_cast<std::uint8_t>(~kBlockBit);
+  tagging_ascii_['-'] &= static_cast<std::uint8_t>(~kBlockBit);
+}
+
+std::vector<std::string_view> segmenter::segment(std::string_view text) {
+  std::vector<std::string_view> tokens;
+  segment(text, [&](std::string_view token) { tokens.push_back(token); });
+  return tokens;
+}
+
+void segmenter::segment_tagged(std::string_view text, tagged_sink sink) {
+  words_only_ = false;
+  tagged_ = &sink;
+  ascii_ = tagging_ascii_;
+  // Back to the plain classes however the call ends.
+  struct plain_again {
+    segmenter& s;
+    ~plain_again() {
+      s.tagged_ = nullptr;
+      s.ascii_ = ascii_class_bits();
+    }
+  } guard{*this};
+  auto untagged = [](std::string_view) {};
+  if (user_) {
+    run<true>(text, untagged);
+  } else {
+    run<false>(text, untagged);
+  }
+}
+
+void segmenter::segment(std::string_view text, token_sink sink) {
+  words_only_ = false;
+  if (user_) {
+    run<true>(text, sink);
+  } else {
+    run<false>(text, sink);
+  }
+}
+
+void segmenter::segment_words(std::string_view text, token_sink sink) {
+  words_only_ = true;
+  if (user_) {
+    run<true>(text, sink);
+  } else {
+    run<false>(text, sink);
+  }
+}
+
+// The tokens given to `sink` at each place below are one code point exactly where the code says
+// so (a character outside blocks, a one-character step); elsewhere segment_words asks the rule.
+template <bool kUser>
+void segmenter::run(std::string_view text, token_sink sink) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const std::size_t size = text.size();
+  std::size_t block_start = 0;
+  symbols_.clear();
+  if (kUser) codes_.clear();
+  const bool alnum_blocks_are_tokens =
+      !model_->ascii_alnum_words() && !(kUser && user_->ascii_alnum_words());
+  for (std::size_t pos = 0; pos < size;) {
+    // A block of ASCII letters and digits alone holds no dictionary word, so every step of its
+    // route is one character, and those steps make one letter-and-digit run: the block is one
+    // token. Most blocks of an English text are such; they skip the route and its scratch. A
+    // block that goes on past the run takes the route from its start.
+    if (alnum_blocks_are_tokens && symbols_.empty() && is_ascii_alnum(bytes[pos])) {
+      const std::size_t end = alnum_run_end(bytes, pos + 1, size);
+      if (!block_at(text, end)) {
+        if (tagged_) {
+          // The tagger's run of single characters: one is tagged as a word, more are cut
+          // between Han runs (leading digits, then the rest).
+          const std::string_view run = text.substr(pos, end - pos);
+          if (end - pos == 1) {
+            (*tagged_)(run, tag_of_char(run));
+          } else {
+            tag_between_han(run);
+          }
+        } else if (!words_only_ || end - pos > 1) {
+          sink(text.substr(pos, end - pos));
+        }
+        pos = end;
+        continue;
+      }
+    }
+    // A window of at most four bytes (the longest sequence) keeps ICU's int32 indexes in range
+    // for texts of any size.
+    UChar32 c;
+    std::int32_t length = 0;
+    U8_NEXT(bytes + pos, length, static_cast<std::int32_t>(std::min<std::size_t>(size - pos, 4)),
+            c);
+    if (is_block(c)) {
+      if (symbols_.empty()) block_start = pos;
+      symbols_.push_back(model_->symbol(c));
+      if (kUser) codes_.push_back(c);
+    } else {
+      if (!symbols_.empty()) {
+        cut_block(text.substr(block_start, pos - block_start), sink);
+        symbols_.clear();
+        if (kUser) codes_.clear();
+      }
+      // One code point, or an ill-formed sequence that counts as one.
+      if (tagged_) {
+        (*tagged_)(text.substr(pos, static_cast<std::size_t>(length)), "x");
+      } else if (!words_only_) {
+        sink(text.substr(pos, static_cast<std::size_t>(length)));
+      }
+    }
+    pos += static_cast<std::size_t>(length);
+  }
+  if (!symbols_.empty()) {
+    cut_block(text.substr(block_start), sink);
+    symbols_.clear();
+    if (kUser) codes_.clear();
+  }
+}
+
+bool segmenter::block_at(std::string_view text, std::size_t at) const {
+  if (at >= text.size()) return false;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data()) + at;
+  UChar32 c;
+  std::int32_t length = 0;
+  U8_NEXT(bytes, length, static_cast<std::int32_t>(std::min<std::size_t>(text.size() - at, 4)), c);
+  return is_block(c);
+}
+
+template <bool kUser, class Weight>
+void segmenter::route(std::size_t n, std::size_t ring_mask, std::size_t longest,
+                      double unknown_weight, Weight weight) {
+  constexpr double kNoRoute = -std::numeric_limits<double>::infinity();
+  const model& m = *model_;
+  const model::node_id dead = m.dead();
+  // Local copies: a store of a step (a byte) could alias any member, and would make the
+  // compiler read them all again.
+  const std::uint16_t* const symbols = symbols_.data();
+  double* const ring = best_.data();
+  std::uint8_t* const steps = steps_.data();
+  for (std::size_t i = n; i-- > 0;) {
+    std::size_t step;
+    double best;
+    if (kUser && user_->may_start_at(codes_.data() + i)) {
+      best = best_from(i, n, ring_mask, longest, step);
+    } else {
+      // Nearly every walk ends within two characters, at a point the branch predictor cannot
+      // guess, so the first two steps are taken without branches. A step that is no word weighs
+      // -infinity, whatever stale ring slot it is added to (past the block's end, for one).
+      const model::node_id first = m.step(model::kRoot, symbols[i]);
+      const model::node_id second = m.step(first, symbols[i + 1]);
+      best = weight(first) + ring[(i + 1) & ring_mask];
+      const double two = weight(second) + ring[(i + 2) & ring_mask];
+      // The later, longer word wins an exact tie.
+      step = 1 + std::size_t{two >= best};
+      best = std::max(best, two);
+      if (second != dead) {
+        model::node_id node = second;
+        const std::size_t limit = std::min(n, i + longest);
+        for (std::size_t j = i + 2; j < limit; ++j) {
+          node = m.child(node, symbols[j]);
+          if (node == model::kNoNode) break;
+          if (m.is_word(node)) {
+            double candidate = weight(node) + ring[(j + 1) & ring_mask];
+            if (candidate >= best) {
+              best = candidate;
+              step = j + 1 - i;
+            }
+          }
+        }
+      }
+    }
+    const double unknown = unknown_weight + ring[(i + 1) & ring_mask];
+    const bool no_word = best == kNoRoute;
+    step = no_word ? 1 : step;
+    best = pick(no_word, unknown, best);
+    ring[i & ring_mask] = best;
+    steps[i] = static_cast<std::uint8_t>(step);
+  }
+}
+
+// The model's trie and the user's walked side by side: a fragment goes on while either knows it;
+// a word the user added weighs its own frequency, any other the model's, against the new total.
+double segmenter::best_from(std::size_t i, std::size_t n, std::size_t ring_mask,
+                            std::size_t longest, std::size_t& step) const {
+  const model& m = *model_;
+  const double* log_f = user_->model_log_frequencies().data();
+  const double log_total = user_->log_total();
+  double best = -std::numeric_limits<double>::infinity();
+  step = 1;
+  model::node_id node = model::kRoot;
+  user_words::node_id user_node = user_words::kRoot;
+  const std::size_t limit = std::min(n, i + longest);
+  for (std::size_t j = i; j < limit; ++j) {
+    if (node != model::kNoNode) node = m.child(node, symbols_[j]);
+    if (user_node != user_words::kNoNode) user_node = user_->child(user_node, codes_[j]);
+    if (node == model::kNoNode && user_node == user_words::kNoNode) break;
+    double weight;
+    if (user_node != user_words::kNoNode && user_->has_entry(user_node)) {
+      weight = user_->entry_weight(user_node);
+    } else if (node != model::kNoNode) {
+      weight = log_f[m.weight_index(node)] - log_total;
+    } else {
+      continue;
+    }
+    const double candidate = weight + best_[(j + 1) & ring_mask];
+    if (candidate >= best) {
+      best = candidate;
+      step = j + 1 - i;
+    }
+  }
+  return best;
+}
+
+void segmenter::cut_block(std::string_view block, token_sink sink) {
+  const std::size_t n = symbols_.size();
+  const model& m = *model_;
+  // A user word may be longer than the model's longest; a route step is one byte.
+  const std::size_t longest =
+      user_ ? std::min<std::size_t>(
+                  model_format::kMaxWordLength,
+                  std::max<std::size_t>(m.max_word_length(), user_->max_word_length()))
+            : m.max_word_length();
+  const std::size_t ring_mask = std::bit_ceil(longest + 1) - 1;
+  best_.resize(ring_mask + 1);
+  if (steps_.size() < n) steps_.resize(n);
+
+  // Best route from each character to the block's end, right to left, so each start needs
+  // only one walk of the trie.
+  best_[n & ring_mask] = 0;
+  symbols_.push_back(0);  // no word goes on past the block
+  if (user_) {
+    // may_start_at reads four code points from any start.
+    codes_.insert(codes_.end(), 4, -1);
+    const double* log_f = user_->model_log_frequencies().data();
+    const double log_total = user_->log_total();
+    route<true>(n, ring_mask, longest, -log_total,
+                [&](model::node_id node) { return log_f[m.weight_index(node)] - log_total; });
+    codes_.resize(n);
+  } else {
+    route<false>(n, ring_mask, longest, m.unknown_weight(),
+                 [&](model::node_id node) { return m.word_weight(node); });
+  }
+  symbols_.resize(n);
+
+  // Walk the route left to right, keeping the byte offset of character i in `at`.
+  std::size_t at = 0;
+  std::size_t buffered = kNone;  // first of the pending one-character steps
+  std::size_t buffered_at = 0;
+  for (std::size_t i = 0; i < n;) {
+    const std::size_t step = steps_[i];
+    if (step == 1) {
+      if (buffered == kNone) {
+        buffered = i;
+        buffered_at = at;
+      }
+      at += sequence_length(block[at]);
+    } else {
+      if (buffered != kNone) {
+        cut_buffer(block.substr(buffered_at, at - buffered_at), buffered, i, sink);
+        buffered = kNone;
+      }
+      std::size_t end = at;
+      for (std::size_t k = 0; k < step; ++k) end += sequence_length(block[end]);
+      if (tagged_) {
+        (*tagged_)(block.substr(at, end - at), tag_of(block.substr(at, end - at), i, i + step));
+      } else {
+        sink(block.substr(at, end - at));
+      }
+      at = end;
+    }
+    i += step;
+  }
+  if (buffered != kNone) cut_buffer(block.substr(buffered_at), buffered, n, sink);
+}
+
+int segmenter::spells_user_word(std::size_t begin, std::size_t end) const {
+  user_words::node_id user_node = user_words::kRoot;
+  for (std::size_t k = begin; k < end && user_node != user_words::kNoNode; ++k) {
+    user_node = user_->child(user_node, codes_[k]);
+  }
+  if (user_node == user_words::kNoNode || !user_->has_entry(user_node)) return -1;
+  return user_->entry_weight(user_node) != -std::numeric_limits<double>::infinity();
+}
+
+bool segmenter::spells_word(std::size_t begin, std::size_t end) const {
+  if (user_) [[unlikely]] {
+    // A word the user added is a word by its own frequency, whatever the model says.
+    if (const int user = spells_user_word(begin, end); user >= 0) return user == 1;
+  }
+  model::node_id node = model::kRoot;
+  for (std::size_t k = begin; k < end; ++k) {
+    if (symbols_[k] == 0) return false;
+    node = model_->child(node, symbols_[k]);
+    if (node == model::kNoNode) return false;
+  }
+  return model_->is_word(node);
+}
+
+// `steps` holds the characters begin..end of the block, each a one-character step of the route.
+void segmenter::cut_buffer(std::string_view steps, std::size_t begin, std::size_t end,
+                           token_sink sink) {
+  if (tagged_) {
+    tag_buffer(steps, begin, end);
+    return;
+  }
+  if (end - begin == 1) {
+    if (!words_only_) sink(steps);
+    return;
+  }
+  if (spells_word(begin, end)) {
+    if (words_only_) return;
+    for (std::size_t at = 0; at < steps.size();) {
+      const std::size_t length = sequence_length(steps[at]);
+      sink(steps.substr(at, length));
+      at += length;
+    }
+    return;
+  }
+  for_each_run(
+      steps,
+      [&](std::string_view run) {
+        if (user_) {
+          // A word the user added with frequency 0 is cut into characters when the HMM finds it.
+          cut_by_hmm(*model_, run, hmm_scratch_, [&](std::string_view token) {
+            if (!user_->force_split(token)) {
+              if (!words_only_ || !is_one_code_point(token)) sink(token);
+            } else if (!words_only_) {
+              for (std::size_t k = 0; k < token.size(); k += 3) sink(token.substr(k, 3));
+            }
+          });
+        } else if (words_only_) {
+          cut_by_hmm(*model_, run, hmm_scratch_, [&](std::string_view token) {
+            if (!is_one_code_point(token)) sink(token);
+          });
+        } else {
+          cut_by_hmm(*model_, run, hmm_scratch_, sink);
+        }
+      },
+      [&](std::string_view between) { cut_between_han(between, sink); });
+}
+
+std::string_view segmenter::tag_of(std::string_view word, model::node_id node) const {
+  if (user_) [[unlikely]] {
+    if (const std::string_view tag = user_->tag(word); !tag.empty()) return tag;
+  }
+  const std::string_view tag = node == model::kNoNode ? std::string_view{} : model_->word_tag(node);
+  return tag.empty() ? "x" : tag;
+}
+
+std::string_view segmenter::tag_of(std::string_view word, std::size_t begin,
+                                   std::size_t end) const {
+  model::node_id node = model::kRoot;
+  for (std::size_t k = begin; k < end && node != model::kNoNode; ++k) {
+    node = symbols_[k] == 0 ? model::kNoNode : model_->child(node, symbols_[k]);
+  }
+  return tag_of(word, node);
+}
+
+std::string_view segmenter::tag_of_char(std::string_view character) const {
+  UChar32 c;
+  std::int32_t i = 0;
+  U8_NEXT(character.data(), i, static_cast<std::int32_t>(character.size()), c);
+  const std::uint16_t symbol = model_->symbol(c);
+  return tag_of(character, symbol == 0 ? model::kNoNode : model_->child(model::kRoot, symbol));
+}
+
+void segmenter::tag_buffer(std::string_view steps, std::size_t begin, std::size_t end) {
+  const tagged_sink& sink = *tagged_;
+  if (end - begin == 1 || spells_word(begin, end)) {
+    for (std::size_t at = 0, k = begin; at < steps.size(); ++k) {
+      const std::size_t length = sequence_length(steps[at]);
+      sink(steps.substr(at, length), tag_of(steps.substr(at, length), k, k + 1));
+      at += length;
+    }
+    return;
+  }
+  for_each_run(
+      steps, [&](std::string_view run) { cut_by_pos_hmm(*model_, run, pos_scratch_, sink); },
+      [&](std::string_view between) { tag_between_han(between); });
+}
+
+void segmenter::tag_between_han(std::string_view text) const {
+  auto next = [&](std::size_t at) { return at + sequence_length(text[at]); };
+  auto number_part = [&](UChar32 c) { return c == '.' || is_digit(c); };
+  // [.D]+ | W+ by hand (D a decimal digit, W a word character); what lies between matches is
+  // one token.
+  for (std::size_t at = 0; at < text.size();) {
+    const UChar32 c = code_point_at(text, at);
+    std::size_t end = next(at);
+    std::string_view tag;
+    if (number_part(c)) {
+      while (number_part(code_point_at(text, end))) end = next(end);
+      tag = "m";
+    } else if (is_word(c)) {
+      while (is_word(code_point_at(text, end))) end = next(end);
+      tag = "eng";
+    } else {
+      for (UChar32 d;
+           end < text.size() && !number_part(d = code_point_at(text, end)) && !is_word(d);) {
+        end = next(end);
+      }
+      tag = "x";
+    }
+    (*tagged_)(text.substr(at, end - at), tag);
+    at = end;
+  }
+}
+
+void segmenter::cut_between_han(std::string_view text, token_sink sink) const {
+  auto next = [&](std::size_t at) { return at + sequence_length(text[at]); };
+  // W+(\.D+)?%? by hand: W and D cannot be '.' or '%', so greedy matching is the regex's.
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t match_end = next(at);
+    if (is_word(code_point_at(text, at))) {
+      while (is_word(code_point_at(text, match_end))) match_end = next(match_end);
+      if (code_point_at(text, match_end) == '.' && is_digit(code_point_at(text, match_end + 1))) {
+        ++match_end;
+        while (is_digit(code_point_at(text, match_end))) match_end = next(match_end);
+      }
+      if (code_point_at(text, match_end) == '%') ++match_end;
+    }
+    const std::string_view token = text.substr(at, match_end - at);
+    if (!words_only_ || !is_one_code_point(token)) sink(token);
+    at = match_end;
+  }
+}
+
+}  // namespace cipin

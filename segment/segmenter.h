@@ -1,0 +1,140 @@
+// segmenter: cuts Chinese text (with other scripts mixed in) into tokens by the dictionary and
+// HMM method, in precise mode with words missing from the dictionary recognised.
+//
+//   cipin::segmenter seg;  // the built-in model
+//   seg.segment("我来到北京清华大学", [](std::string_view token) { ... });
+//   // 我 / 来到 / 北京 / 清华大学
+//
+// Threads: a segmenter holds scratch for the call it runs, so each thread needs its own; the
+// model it reads may be shared by any number of them.
+//
+// The tokens of a text are non-empty, never overlap, come in text order and concatenate to
+// exactly the text. A character is a code point. How a text is cut:
+//  1. Maximal runs of block characters (char_class.h) form blocks; every other character,
+//     whitespace and line breaks included, is a token of its own.
+//  2. In a block, the route of greatest total weight through the dictionary's words is taken
+//     (a word weighs ln(f) - ln(T); a character that is no word weighs -ln(T)); on an exact tie
+//     the longer word wins.
+//  3. Each word of two or more characters on the route is a token. Consecutive one-character
+//     steps gather: one alone is a token; if together they spell a dictionary word, each is a
+//     token; otherwise Han runs among them are cut by the HMM (hmm.h), and between those every
+//     match of  W+(\.D+)?%?  (W a word character, D a decimal digit) is a token and every other
+//     character a token of its own.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "model/model.h"
+#include "segment/char_class.h"
+#include "segment/pos_hmm.h"
+#include "segment/tagged_sink.h"
+#include "segment/token_sink.h"
+#include "segment/user_words.h"
+
+namespace cipin {
+
+class segmenter {
+ public:
+  // The model, and `user` when given (words added to the model's, user_words.h), must outlive
+  // the segmenter; no word may be added to `user` while it segments.
+  explicit segmenter(const model& m = model::builtin(), const user_words* user = nullptr);
+
+  // segment: calls `sink` with every token of `text`, in order; each is a view into `text`.
+  // `text` should be UTF-8; an ill-formed sequence becomes a token of its own (never part of a
+  // word) so that the tokens still concatenate to the input.
+  // Cost: linear in the text (the dictionary's longest word bounds each lookup). Scratch memory:
+  // 3 bytes per character of the longest block, 1 more per character of the longest run the HMM
+  // cuts (up to twice that while the buffers grow), kept for later calls. Throws std::bad_alloc
+  // when that scratch cannot be had; the tokens given to `sink` before then stand.
+  void segment(std::string_view text, token_sink sink);
+
+  // segment: the tokens of `text`, as views into it.
+  std::vector<std::string_view> segment(std::string_view text);
+
+  // segment_words: calls `sink` with the tokens of `text` that are words, those of more than one
+  // code point (word_rule.h), in order, exactly as segment gives them; the tokens of one code
+  // point, most of a text's, are passed over without a call. Cost, scratch and errors as
+  // segment's.
+  void segment_words(std::string_view text, token_sink sink);
+
+  // segment_tagged: calls `sink` with every token of `text` and its part of speech, in order,
+  // as the reference tagger cuts and tags. The model must have the tagging tables
+  // (model::pos_state_count() > 0). The cut differs from segment's in three ways: '%' and '-'
+  // are not block characters; a gathered run that spells no word is cut by the tagging HMM
+  // (pos_hmm.h) in its Han runs, and between them into runs of '.' and decimal digits (tagged
+  // "m"), runs of word characters that begin with a letter ("eng") and runs of other
+  // characters ("x"); a user word added with frequency 0 is not cut into characters. Tags: a
+  // word on the route, or a character alone, takes the tag the user gave it, else the
+  // dictionary's, else "x"; a character outside blocks is "x". The views stay valid while the
+  // model and the user words live. Cost, scratch and errors as segment's, plus the tagging
+  // HMM's (pos_hmm.h) and one walk of the trie a token.
+  void segment_tagged(std::string_view text, tagged_sink sink);
+
+ private:
+  template <bool kUser>
+  void run(std::string_view text, token_sink sink);
+  void cut_block(std::string_view block, token_sink sink);
+  void cut_buffer(std::string_view steps, std::size_t begin, std::size_t end, token_sink sink);
+  void cut_between_han(std::string_view text, token_sink sink) const;
+  bool spells_word(std::size_t begin, std::size_t end) const;
+  // spells_user_word: 1 or 0 when characters begin..end were added as a user word (with a
+  // frequency above 0 or not), -1 when they were not.
+  int spells_user_word(std::size_t begin, std::size_t end) const;
+  // route: the best route from each character of the block to its end (best_, steps_), each
+  // model word weighing weight(node) and a character that is no word `unknown_weight`; with
+  // kUser, starts where a user word may begin take best_from.
+  template <bool kUser, class Weight>
+  void route(std::size_t n, std::size_t ring_mask, std::size_t longest, double unknown_weight,
+             Weight weight);
+  // best_from: the best route from character i of the block with the user's words and the
+  // model's side by side, its weight, and its first step in `step`.
+  double best_from(std::size_t i, std::size_t n, std::size_t ring_mask, std::size_t longest,
+                   std::size_t& step) const;
+
+  // char_class.h with ASCII answered inline from its table, for the per-character loops.
+  bool is_block(UChar32 c) const {
+    return c >= 0 && c < 128 ? (ascii_[c] & kBlockBit) != 0 : is_han(c) || is_block_char(c);
+  }
+  bool is_word(UChar32 c) const {
+    return c >= 0 && c < 128 ? (ascii_[c] & kWordBit) != 0 : is_word_char(c);
+  }
+  bool is_digit(UChar32 c) const {
+    return c >= 0 && c < 128 ? (ascii_[c] & kDigitBit) != 0 : is_decimal_digit(c);
+  }
+  bool is_ascii_alnum(std::uint8_t byte) const {
+    return byte < 128 && (ascii_[byte] & (kWordBit | kBlockBit)) == (kWordBit | kBlockBit);
+  }
+  // block_at: whether the character at byte `at` of `text` is a block character (false at the end).
+  bool block_at(std::string_view text, std::size_t at) const;
+
+  const model* model_;
+  const user_words* user_;
+  const std::uint8_t* ascii_;
+  bool words_only_ = false;  // the call is segment_words
+  // The call is segment_tagged: tokens go to *tagged_, and the ASCII classes are tagging_ascii_.
+  const tagged_sink* tagged_ = nullptr;
+  std::uint8_t tagging_ascii_[128];
+  // tag_of: the tag of `word`: the user's, else that of the model's `node` (kNoNode for none),
+  // else "x"; of the word spelt by the block's characters begin..end.
+  std::string_view tag_of(std::string_view word, model::node_id node) const;
+  std::string_view tag_of(std::string_view word, std::size_t begin, std::size_t end) const;
+  void tag_buffer(std::string_view steps, std::size_t begin, std::size_t end);
+  // tag_of_char: the tag of a one-character word.
+  std::string_view tag_of_char(std::string_view character) const;
+  void tag_between_han(std::string_view text) const;
+  pos_hmm_scratch pos_scratch_;
+  // Scratch for the current block, by character: its trie symbol and the length of the route's
+  // step from it. The characters themselves are read again from the text, which every block
+  // character holds in well-formed UTF-8.
+  std::vector<std::uint16_t> symbols_;
+  std::vector<std::int32_t> codes_;  // the block's code points, kept only with user words
+  std::vector<std::uint8_t> steps_;
+  // The best weight from a character to the block's end is needed only for the next
+  // max_word_length() characters, so it lives in a ring of that many (rounded up to a power of 2).
+  std::vector<double> best_;
+  std::vector<std::uint8_t> hmm_scratch_;
+};
+
+}  // namespace cipin

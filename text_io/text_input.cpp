@@ -1,0 +1,138 @@
+#include "text_io/text_input.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "text_io/chunk_cuts.h"
+#include "text_io/encoding_hints.h"
+#include "text_io/utf8_check.h"
+
+namespace cipin {
+namespace {
+
+// The encoding that a byte-order mark at the start of `head` names, other than UTF-8's own (which
+// needs nothing: the mark is a character of its own, never counted).
+std::optional<std::string> encoding_of_mark(std::string_view head) {
+  if (head.starts_with(std::string_view("\xFF\xFE\0\0", 4))) return "UTF-32LE";
+  if (head.starts_with(std::string_view("\0\0\xFE\xFF", 4))) return "UTF-32BE";
+  if (head.starts_with("\xFF\xFE")) return "UTF-16LE";
+  if (head.starts_with("\xFE\xFF")) return "UTF-16BE";
+  return std::nullopt;
+}
+
+std::string invalid_in(const std::string& encoding, std::size_t offset) {
+  return "invalid " + encoding + " at byte " + std::to_string(offset);
+}
+
+}  // namespace
+
+file_source::file_source(const std::string& path)
+    : file_(path == "-" ? stdin : std::fopen(path.c_str(), "rb")) {
+  if (!file_) error_ = std::strerror(errno);
+}
+
+file_source::~file_source() {
+  if (file_ && file_ != stdin) std::fclose(file_);
+}
+
+std::string file_source::read(std::string& out, std::size_t n) {
+  // The room is reserved at once but filled a step at a time: resize() writes zeros over all it
+  // adds, and a whole chunk zeroed for every small file would cost more than counting it.
+  constexpr std::size_t kStep = std::size_t{64} << 10;
+  out.reserve(out.size() + n);
+  for (std::size_t left = n; left > 0;) {
+    const std::size_t old = out.size();
+    const std::size_t want = std::min(left, kStep);
+    out.resize(old + want);
+    const std::size_t got = std::fread(out.data() + old, 1, want, file_);
+    out.resize(old + got);
+    if (std::ferror(file_)) return std::strerror(errno);
+    if (got < want) break;  // the end of the input
+    left -= got;
+  }
+  return {};
+}
+
+std::string memory_source::read(std::string& out, std::size_t n) {
+  const std::size_t given = std::min(n, rest_.size());
+  out.append(rest_.substr(0, given));
+  rest_.remove_prefix(given);
+  return {};
+}
+
+text_input::text_input(byte_source& source, std::string_view encoding, std::size_t chunk)
+    : source_(source),
+      from_(encoding),
+      utf8_asked_(is_utf8_name(encoding)),
+      chunk_(std::max<std::size_t>(chunk, 1)) {
+  if (!utf8_asked_) decoder_.emplace(encoding);
+}
+
+text_input::status text_input::fail(std::string what) {
+  fault_ = std::move(what);
+  at_end_ = true;
+  return status::fault;
+}
+
+text_input::status text_input::next(std::string& piece) {
+  if (!fault_.empty()) return status::fault;
+  // The piece is read into the caller's string, after what was left of the chunk before: one
+  // block of memory holds every piece, still in the core's cache when it is counted.
+  piece.assign(rest_);
+  while (!at_end_) {
+    // UTF-8 is read straight into the piece; only the first chunk, which may carry a byte-order
+    // mark, and text to decode go through raw_. The first read takes the longest mark whole,
+    // however small the chunks.
+    const bool first = first_;
+    first_ = false;
+    std::string& into = first || decoder_ ? raw_ : piece;
+    const std::size_t before = into.size();
+    const std::size_t want = first ? std::max<std::size_t>(chunk_, 4) : chunk_;
+    if (std::string reason = source_.read(into, want); !reason.empty()) return fail(reason);
+    at_end_ = into.size() - before < want;
+    if (first && utf8_asked_) {
+      if (std::optional<std::string> marked = encoding_of_mark(raw_)) {
+        from_ = *marked;
+        decoder_.emplace(from_);
+      }
+    }
+    if (decoder_) {
+      const std::size_t bad = decoder_->decode(raw_, at_end_, piece);
+      raw_.clear();
+      if (bad != stream_decoder::kNoError) return fail(invalid_in(from_, bad));
+    } else if (first) {
+      piece.swap(raw_);  // nothing was left before the first chunk
+      if (utf8_asked_) {
+        if (std::optional<std::string> other = ascii_lookalike(piece)) {
+          warning_ =
+              "it is ASCII but reads as " + *other + ": counted as ASCII; try --encoding " + *other;
+        }
+      }
+    }
+    // The decoder writes whole characters only.
+    const std::size_t whole = decoder_ || at_end_ ? piece.size() : whole_characters(piece);
+    if (!decoder_) {
+      const std::string_view unchecked(piece.data() + done_, whole - done_);
+      if (std::optional<std::size_t> bad = find_invalid_utf8(unchecked)) {
+        std::string what = invalid_in("UTF-8", passed_ + done_ + *bad);
+        if (std::optional<std::string> other = likely_encoding(piece)) {
+          what += " (it reads as " + *other + ": try --encoding " + *other + ")";
+        }
+        return fail(what);
+      }
+    }
+    const std::size_t cut = at_end_ ? piece.size() : last_cut(piece, done_);
+    done_ = whole - cut;  // a cut follows a whole character
+    if (cut > 0) {
+      rest_.assign(piece, cut);
+      piece.resize(cut);
+      passed_ += cut;
+      return status::piece;
+    }
+  }
+  rest_.clear();
+  return status::end;
+}
+
+}  // namespace cipin

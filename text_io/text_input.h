@@ -1,0 +1,115 @@
+// text_input: a text read a chunk at a time and handed on as UTF-8 pieces that each end between
+// blocks (segmenter.h, rule 1), so that the tokens of the pieces, one after another, are exactly
+// those of the whole text, while memory holds a chunk or two, never the whole file.
+//
+//   cipin::file_source file("novel.txt");
+//   if (!file.error().empty()) ...                      // the system's reason
+//   cipin::text_input input(file, "UTF-8", 256 << 10);
+//   std::string piece;
+//   while (input.next(piece) == cipin::text_input::status::piece) count(piece);
+//   if (!input.fault().empty()) ...                     // "invalid UTF-8 at byte 6", ...
+//
+// One pipeline for every encoding: a byte-order mark is looked for, text that is not UTF-8 is
+// decoded by chunks (text_decoding.h), UTF-8 is checked as it is read, and each piece is cut
+// after its last character that is never part of a block. A block longer than a chunk is held
+// whole: memory follows the longest block (a line of 100 MB of letters takes several times that).
+// Neither class may be shared between threads.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "text_io/text_decoding.h"
+
+namespace cipin {
+
+// byte_source: where a text's bytes come from.
+class byte_source {
+ public:
+  virtual ~byte_source() = default;
+  // read: appends up to `n` bytes to `out`, fewer only at the end of the text (nothing once it
+  // is reached). Returns "" or, when the bytes could not be read, the reason.
+  virtual std::string read(std::string& out, std::size_t n) = 0;
+};
+
+// file_source: a file, or standard input for the path "-".
+class file_source final : public byte_source {
+ public:
+  explicit file_source(const std::string& path);
+  ~file_source() override;
+  file_source(const file_source&) = delete;
+  file_source& operator=(const file_source&) = delete;
+  // error: "" when the file is open, else the system's reason ("No such file or directory").
+  const std::string& error() const { return error_; }
+  std::string read(std::string& out, std::size_t n) override;
+
+ private:
+  std::FILE* file_;
+  std::string error_;
+};
+
+// memory_source: bytes held in memory, for tests and fuzzers; `bytes` must outlive the source.
+class memory_source final : public byte_source {
+ public:
+  explicit memory_source(std::string_view bytes) : rest_(bytes) {}
+  std::string read(std::string& out, std::size_t n) override;
+
+ private:
+  std::string_view rest_;
+};
+
+class text_input {
+ public:
+  // `encoding`: the text's encoding, a known one (is_known_encoding); for UTF-8, a byte-order
+  // mark of UTF-16 or UTF-32 chooses that instead. `chunk`: how many bytes to read at a time
+  // (at least 1); a piece is about that long, except where a block runs on. Throws
+  // std::invalid_argument for an unknown encoding.
+  text_input(byte_source& source, std::string_view encoding, std::size_t chunk);
+
+  enum class status { piece, end, fault };
+
+  // next: reads on until a piece is ready and puts it in `piece` (its content replaced, its
+  // memory used: give the same string back each time and one block holds every piece). status::end
+  // once the whole text has been handed on; status::fault when a read fails or a byte does not
+  // decode (fault() says which, and no more pieces follow). A bad byte is found as soon as its
+  // chunk is read, so the pieces before a fault are only a chunk or two ahead of it. Throws
+  // std::bad_alloc.
+  status next(std::string& piece);
+
+  // fault: "" or what ended the text: the source's reason, or "invalid ENCODING at byte N",
+  // N counting from 0 in the file as read, at the first byte of the bad sequence (for bad
+  // UTF-8, with a hint when the text reads as another encoding: " (it reads as GB18030: try
+  // --encoding GB18030)").
+  const std::string& fault() const { return fault_; }
+
+  // warning: "" or, once the first piece has been handed on, a warning about a text counted as
+  // asked that is likely meant otherwise: ASCII that reads as HZ, ISO-2022-CN or UTF-7.
+  const std::string& warning() const { return warning_; }
+
+ private:
+  status fail(std::string what);
+
+  byte_source& source_;
+  std::string from_;  // the encoding being read
+  const bool utf8_asked_;
+  const std::size_t chunk_;
+  std::optional<stream_decoder> decoder_;
+  std::string raw_;         // bytes read, before decoding
+  std::string rest_;        // UTF-8 read after the last cut, not handed on yet
+  std::size_t passed_ = 0;  // bytes of UTF-8 input before rest_[0]
+  // The head of rest_ (and of the piece being read) already checked to be UTF-8 and looked through
+  // for a place to cut: the whole characters after the last cut. A byte is checked as soon as it is
+  // read, not when a cut is found (a file of nothing but 0xFF would otherwise be held to its end
+  // before its first byte is reported), and a block longer than a chunk is looked through once, not
+  // once a chunk. A character read only in part is left for the next round.
+  std::size_t done_ = 0;
+  bool first_ = true;
+  bool at_end_ = false;
+  std::string fault_;
+  std::string warning_;
+};
+
+}  // namespace cipin
