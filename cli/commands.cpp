@@ -5,7 +5,7 @@
 #include <new>
 #include <string_view>
 
-#include "count/parallel_counts.h"
+#include "count/parallel_pieces.h"
 #include "count/word_counts.h"
 #include "formats/json_string.h"
 #include "formats/ranking_formats.h"

@@ -15,7 +15,8 @@ const std::string_view kUsage =
     "                 [--keywords tfidf|textrank] [--idf FILE] [-j N] [--encoding NAME]\n"
     "                 [--cloud PICTURE [--max-words N] [--seed N] [--mask PICTURE]]\n"
     "                 [--chart PICTURE] [--size WxH] [--font FAMILY] [FILE...]\n"
-    "       cipin-cli --tokens|--tagged [--dict FILE] [--encoding NAME] [FILE...]\n"
+    "       cipin-cli --tokens [--dict FILE] [--encoding NAME] [FILE...]\n"
+    "       cipin-cli --tagged [--pos TAGS] [--dict FILE] [--encoding NAME] [FILE...]\n"
     "\n"
     "Counts the words of each FILE as one press of cipin's count button: after each file it\n"
     "prints the most frequent words of all files so far with their counts.\n"
@@ -61,6 +62,8 @@ const std::string_view kUsage =
     "\n"
     "With no FILE, or when FILE is -, read standard input.\n";
 
+const std::string_view kTryHelp = "Try 'cipin-cli --help' for more information.\n";
+
 std::string version_text() {
   return "cipin-cli " CIPIN_VERSION "\ndictionary: " + std::string(model::builtin().source()) +
          "\n";
@@ -75,6 +78,22 @@ constexpr int kLargestSide = 10000;
 bool is_option(std::string_view arg, std::string_view name) {
   return arg == name ||
          (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
+}
+
+// A tag to keep as --pos writes it, blanks around it allowed: letters a to z, as every tag of
+// the tagger and of a user dictionary is, with a * after them taking every tag they begin ("*"
+// alone: every tag). Anything else could never match a token.
+std::optional<tag_pattern> parse_tag_pattern(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return std::nullopt;
+  text = text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+  tag_pattern p{std::string(text), text.ends_with('*')};
+  if (p.prefix) p.name.pop_back();
+  if (p.name.empty() && !p.prefix) return std::nullopt;
+  for (const char c : p.name) {
+    if (c < 'a' || c > 'z') return std::nullopt;
+  }
+  return p;
 }
 
 template <class Number>
@@ -93,7 +112,7 @@ parsed_command_line parse_command_line(const std::vector<std::string_view>& args
   const auto usage_error = [&result](std::string message) {
     result.run = false;
     result.status = 2;
-    result.err = "cipin-cli: " + message + "\n" + std::string(kUsage);
+    result.err = "cipin-cli: " + message + "\n" + std::string(kTryHelp);
     return result;
   };
   std::vector<std::string_view> count_only;    // options --tokens would ignore
@@ -142,12 +161,12 @@ parsed_command_line parse_command_line(const std::vector<std::string_view>& args
       if (!value) return usage_error("--pos needs tags");
       for (std::string_view rest = *value;;) {
         const std::size_t comma = rest.find(',');
-        std::string_view tag = rest.substr(0, comma);
-        tag_pattern p{std::string(tag), tag.ends_with('*')};
-        if (p.prefix) p.name.pop_back();
-        if (p.name.empty() && !p.prefix)
-          return usage_error("--pos needs tags, not " + std::string(*value));
-        o.rule.tags.push_back(std::move(p));
+        const std::optional<tag_pattern> p = parse_tag_pattern(rest.substr(0, comma));
+        if (!p) {
+          return usage_error("--pos needs tags of lower-case letters (n, nr, v, n*), not " +
+                             std::string(*value));
+        }
+        o.rule.tags.push_back(*p);
         if (comma == std::string_view::npos) break;
         rest.remove_prefix(comma + 1);
       }

@@ -40,7 +40,7 @@ struct cli_options {
 std::size_t picture_ranking_size(const cli_options& options);
 
 // What the command line asks for: options to run with, or an end at once with `status` after
-// writing `out` (help, version) and `err` (a usage error: the reason, then the usage).
+// writing `out` (help, version) and `err` (a usage error: "cipin-cli: REASON" and kTryHelp).
 struct parsed_command_line {
   cli_options options;
   bool run = true;
@@ -49,15 +49,19 @@ struct parsed_command_line {
   std::string err;
 };
 
-// kUsage: the help text; kVersion: the version line, with where the dictionary data came from.
+// kUsage: the help text; kTryHelp: the line after a usage error's reason; version_text: the
+// version lines, with where the dictionary data came from.
 extern const std::string_view kUsage;
+extern const std::string_view kTryHelp;
 std::string version_text();
 
 // parse_command_line: reads `args` (argv without the program's name). Options take their value
 // as "--name VALUE" or "--name=VALUE" (-j as "-j N" or "-jN"); "--" ends the options and "-" is
 // a file. `default_threads` is -j's value when none is given; --top is 20 with --keywords unless
 // given. A usage error (status 2): an unknown option, encoding or keyword method, a value
-// missing or out of range, an option that the chosen mode would ignore (--tokens takes only
+// missing or out of range, a --pos tag that no token can have (tags are letters a to z, a * after
+// them for every tag they begin; blanks around the commas are allowed), an option that the chosen
+// mode would ignore (--tokens takes only
 // --encoding and --dict, --tagged those and --pos), --idf without --keywords tfidf, --merge
 // with --keywords, a picture not named .png or .svg, or a picture's option without the picture
 // (--size and --font need --cloud or --chart; --max-words, --seed and --mask need --cloud). Throws

@@ -345,7 +345,10 @@ TEST(cli_count, UnknownOptionOrEncodingIsAUsageError) {
     process_result r = run_process(args, "北京北京");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("\nusage: cipin-cli"), std::string::npos) << r.err;
+    // The reason and where to read more, as the tools people know write it; not the whole usage.
+    EXPECT_TRUE(r.err.starts_with("cipin-cli: ")) << r.err;
+    EXPECT_TRUE(r.err.ends_with("\nTry 'cipin-cli --help' for more information.\n")) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
   }
 }
 

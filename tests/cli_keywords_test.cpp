@@ -35,6 +35,8 @@ TEST(cli_keywords, PosAndMinLengthChooseWhatCounts) {
   EXPECT_EQ(count({"--pos", "nr"}).out, "小明\t1\n和小红\t1\n");
   EXPECT_EQ(count({"--pos", "n*"}).out, "北京\t3\n清华大学\t1\n小明\t1\n和小红\t1\n");
   EXPECT_EQ(count({"--pos", "ns,nt"}).out, "北京\t3\n清华大学\t1\n");
+  // Blanks around the commas, as people write lists.
+  EXPECT_EQ(count({"--pos", " ns , nt"}).out, "北京\t3\n清华大学\t1\n");
   EXPECT_EQ(count({"--min-length", "1", "--pos", "r,c"}).out,
             "我\t2\n和\t1\n你\t1\n他\t1\n她\t1\n");
   EXPECT_EQ(count({"--min-length", "3"}).out, "清华大学\t1\n和小红\t1\n");
@@ -161,7 +163,15 @@ TEST(cli_keywords, MistakesAreUsageErrors) {
            row{{"--keywords", "tfidf", "--merge", "m.txt"}, "--merge does not apply to --keywords"},
            row{{"--keywords", "lda"}, "--keywords needs tfidf or textrank"},
            row{{"--min-length", "0"}, "--min-length needs a number from 1 to 255"},
-           row{{"--pos", ","}, "--pos needs tags, not ,"},
+           row{{"--pos", ","}, "--pos needs tags of lower-case letters (n, nr, v, n*), not ,"},
+           // Tags no token can have: they would rank nothing, with status 0.
+           row{{"--pos", "N"}, "--pos needs tags of lower-case letters (n, nr, v, n*), not N"},
+           row{{"--pos", "nr,NR"},
+               "--pos needs tags of lower-case letters (n, nr, v, n*), not nr,NR"},
+           row{{"--pos", "名词"},
+               "--pos needs tags of lower-case letters (n, nr, v, n*), not 名词"},
+           row{{"--pos", "**"}, "--pos needs tags of lower-case letters (n, nr, v, n*), not **"},
+           row{{"--pos", "*n"}, "--pos needs tags of lower-case letters (n, nr, v, n*), not *n"},
            row{{"--tokens", "--pos", "n"},
                "--tokens writes every token: --pos does not apply to it"},
            row{{"--tagged", "--keywords", "tfidf"},

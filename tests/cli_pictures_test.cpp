@@ -146,7 +146,7 @@ TEST(cli_pictures, UsageErrors) {
     const process_result r = run_process(args, kText);
     EXPECT_EQ(r.status, 2) << args[1];
     EXPECT_EQ(r.out, "") << args[1];
-    EXPECT_NE(r.err.find("usage:"), std::string::npos) << args[1];
+    EXPECT_TRUE(r.err.ends_with("\nTry 'cipin-cli --help' for more information.\n")) << args[1];
   }
 }
 

@@ -1,9 +1,12 @@
 // Counting the pieces of a text on several threads: the same counts, ids and ties as counting the
 // pieces in turn; pieces dropped half way; a failure on a counting thread.
-#include "count/parallel_counts.h"
+#include "count/parallel_pieces.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <future>
 #include <new>
 #include <string>
 #include <vector>
@@ -97,6 +100,29 @@ TEST(parallel_counts, FailureOnAThreadReachesTheCaller) {
   counter.discard();
   const std::vector<std::string> texts = pieces(12);
   EXPECT_EQ(counted_in_parallel(counter, texts), counted_in_turn(texts));
+}
+
+// Out of memory while the counter is being made, at every allocation it makes: it is made, or
+// it throws with no thread left running. A thread left waiting would hang its join for ever, so
+// a construction that does not end in time fails the test and ends the process.
+TEST(parallel_counts, MakingItWithoutMemoryLeavesNoThreadRunning) {
+  for (std::size_t n = 0;; ++n) {
+    SCOPED_TRACE(n);
+    std::future<bool> made = std::async(std::launch::async, [n] {
+      failing_allocation fail(n);
+      try {
+        parallel_counts counter(3);
+        return true;
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+    });
+    if (made.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      ADD_FAILURE() << "making the counter with allocation " << n << " failing did not end";
+      std::_Exit(1);
+    }
+    if (made.get() && !allocation_failed()) break;
+  }
 }
 
 }  // namespace

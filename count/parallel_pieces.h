@@ -1,6 +1,6 @@
-// parallel_counts: counts the pieces of one text on several threads and adds them to a total in
+// parallel_pieces: counts the pieces of one text on several threads and adds them to a total in
 // text order, so that ids, counts, ranking and ties are exactly those of counting the pieces one
-// after another on one thread.
+// after another on one thread. parallel_counts is its word counts; TextRank graphs use it too.
 #pragma once
 
 #include <condition_variable>
@@ -27,7 +27,8 @@ class parallel_pieces {
   // `threads` (at least 1) counting threads, started here and kept until destruction, each
   // piece counted into a count from `make`, reused from piece to piece. With one thread, or when
   // the system will not start them all, the pieces are counted on the caller's thread, straight
-  // into the total; the caller's total must count as those from `make` do.
+  // into the total; the caller's total must count as those from `make` do. Throws
+  // std::bad_alloc (and what `make` throws) with no thread left running.
   parallel_pieces(unsigned threads, const std::function<Counts()>& make);
   ~parallel_pieces() { stop_threads(); }
   parallel_pieces(const parallel_pieces&) = delete;
@@ -100,22 +101,26 @@ class parallel_counts : public parallel_pieces<word_counts> {
 template <class Counts>
 parallel_pieces<Counts>::parallel_pieces(unsigned threads, const std::function<Counts()>& make) {
   if (threads <= 1) return;
-  threads_.reserve(threads);
+  // Two pieces more than threads: while the threads count, the caller reads the next piece and
+  // adds the oldest one to its total, and no thread waits for either. The jobs are made before
+  // any thread starts: once one runs, only stop_threads may end it, and a constructor that
+  // throws runs no destructor.
+  std::vector<job> jobs(threads + 2);
+  for (job& j : jobs) j.counts = make();
+  jobs_ = std::move(jobs);
   try {
+    threads_.reserve(threads);
     for (unsigned t = 0; t < threads; ++t) threads_.emplace_back([this] { count_jobs(); });
   } catch (const std::system_error&) {
     // The system will not start them all (a limit on processes, or on address space, where each
     // thread reserves its stack). Whatever stopped the last one would leave too little for the
     // pieces, so the threads started go again and the caller's thread counts every piece.
     stop_threads();
-    return;
+    jobs_.clear();
+  } catch (...) {
+    stop_threads();
+    throw;
   }
-  // Two pieces more than threads: while the threads count, the caller reads the next piece and
-  // adds the oldest one to its total, and no thread waits for either. No thread looks at a job
-  // before add has queued one.
-  std::vector<job> jobs(threads + 2);
-  for (job& j : jobs) j.counts = make();
-  jobs_ = std::move(jobs);
 }
 
 template <class Counts>
