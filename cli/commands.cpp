@@ -65,12 +65,20 @@ std::string count_file(const std::string& path, const std::string& encoding,
   return {};
 }
 
+// How counting the files ended: its exit status, and whether it went through every file.
+struct counted_files {
+  int status = 0;
+  bool whole = true;
+};
+
 // count_each_file: counts each file of `options` into `file_counts` with `counter`; a file read
 // well is joined to the total by `join(file_counts)`, and `table(first)` is written after it; a
-// bad one is reported and adds nothing. Exit status as run_count's.
+// bad one is reported and adds nothing. Out of memory, or standard output failing, ends the run:
+// the total may then hold part of a file.
 template <class Counts, class Join, class Table>
-int count_each_file(const cli_options& options, parallel_pieces<Counts>& counter,
-                    Counts& file_counts, Join join, Table table, std::FILE* out, std::FILE* err) {
+counted_files count_each_file(const cli_options& options, parallel_pieces<Counts>& counter,
+                              Counts& file_counts, Join join, Table table, std::FILE* out,
+                              std::FILE* err) {
   int status = 0;
   bool first = true;
   for (const std::string& path : options.files) {
@@ -85,26 +93,31 @@ int count_each_file(const cli_options& options, parallel_pieces<Counts>& counter
         continue;
       }
       join(file_counts);
-      if (!write_checked(out, err, table(first))) return 1;
+      if (!write_checked(out, err, table(first))) return {1, false};
       first = false;
     } catch (const std::bad_alloc&) {
-      return out_of_memory(err, "counting", path);
+      return {out_of_memory(err, "counting", path), false};
     }
   }
-  return status;
+  return {status, true};
 }
 
 }  // namespace
 
 std::string display_name(const std::string& path) { return path == "-" ? "standard input" : path; }
 
-int run_count(const cli_options& options, const word_set& stop_words, const merge_table& merge,
-              const user_words* user, const idf_table* idf, std::FILE* out, std::FILE* err,
-              std::vector<picture_word>* pictured) {
+int run_count(const cli_options& options, const count_inputs& inputs, std::FILE* out,
+              std::FILE* err, std::optional<std::vector<picture_word>>* pictured) {
+  static const word_set kNoWords;
+  static const merge_table kNoGroups;
+  const word_set& stop_words = inputs.stop_words ? *inputs.stop_words : kNoWords;
+  const merge_table& merge = inputs.merge ? *inputs.merge : kNoGroups;
+  const user_words* user = inputs.user;
   const std::size_t last_size = picture_ranking_size(options);
-  // Puts `rank()` where `pictured` points, when it points anywhere; false when memory ran out.
-  const auto picture = [&](auto rank) {
-    if (!pictured) return true;
+  // Puts `rank()` where `pictured` points, when it points anywhere and the run went through
+  // every file; false when memory ran out.
+  const auto picture = [&](const counted_files& counted, auto rank) {
+    if (!pictured || !counted.whole) return true;
     try {
       *pictured = picture_words(rank());
       return true;
@@ -119,7 +132,7 @@ int run_count(const cli_options& options, const word_set& stop_words, const merg
     textrank_graph file_graph(options.rule, &stop_words, user);
     parallel_pieces<textrank_graph> counter(
         options.threads, [&] { return textrank_graph(options.rule, &stop_words, user); });
-    const int status = count_each_file(
+    const counted_files counted = count_each_file(
         options, counter, file_graph,
         [&](textrank_graph& file) {
           file.end_text();
@@ -127,35 +140,36 @@ int run_count(const cli_options& options, const word_set& stop_words, const merg
         },
         [&](bool first) { return format_keywords(total.rank(options.top), options.format, first); },
         out, err);
-    return picture([&] { return total.rank(last_size); }) ? status : 1;
+    return picture(counted, [&] { return total.rank(last_size); }) ? counted.status : 1;
   }
   word_counts total(model::builtin(), user, options.rule);
   word_counts file_counts(model::builtin(), user, options.rule);
   parallel_counts counter(options.threads, user, options.rule);
+  const idf_table* idf = inputs.idf;
   const idf_lookup idf_of =
       idf ? idf_lookup([idf](std::span<const std::string_view> words, std::span<double> out) {
         for (std::size_t i = 0; i < words.size(); ++i) out[i] = idf->idf(words[i]);
       })
           : idf_lookup(builtin_idf);
-  const auto counted = [&](std::size_t words) {
+  const auto counted_words = [&](std::size_t words) {
     return merge.empty() ? total.rank(words, stop_words)
                          : rank_merged(total, words, merge, stop_words);
   };
-  const int status = count_each_file(
+  const counted_files counted = count_each_file(
       options, counter, file_counts, [&](word_counts& file) { total.merge(file); },
       [&](bool first) {
         if (options.keywords == keyword_method::tfidf) {
           return format_keywords(rank_tfidf(total, options.top, idf_of, stop_words), options.format,
                                  first);
         }
-        return format_ranking(counted(options.top), options.format, first);
+        return format_ranking(counted_words(options.top), options.format, first);
       },
       out, err);
   const bool pictured_well =
       options.keywords == keyword_method::tfidf
-          ? picture([&] { return rank_tfidf(total, last_size, idf_of, stop_words); })
-          : picture([&] { return counted(last_size); });
-  return pictured_well ? status : 1;
+          ? picture(counted, [&] { return rank_tfidf(total, last_size, idf_of, stop_words); })
+          : picture(counted, [&] { return counted_words(last_size); });
+  return pictured_well ? counted.status : 1;
 }
 
 int run_tokens(const cli_options& options, const user_words* user, std::FILE* out, std::FILE* err) {

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,9 @@ TEST(cli_pictures, UsageErrors) {
       {"--cloud", "c.png", "--max-words", "0"},
       {"--cloud", "c.png", "--seed", "-1"},
       {"--cloud", "c.png", "--chart", "c.png"},
+      {"--cloud", "c.png", "--chart", "./c.png"},
+      {"--cloud", "c.png", "--chart",
+       "../" + std::filesystem::current_path().filename().string() + "/c.png"},
       {"--tokens", "--cloud", "c.png"},
   };
   for (std::vector<std::string> args : cases) {
@@ -148,6 +152,19 @@ TEST(cli_pictures, UsageErrors) {
     EXPECT_EQ(r.out, "") << args[1];
     EXPECT_TRUE(r.err.ends_with("\nTry 'cipin-cli --help' for more information.\n")) << args[1];
   }
+}
+
+// A run cut short (here: standard output failing) draws nothing: its totals may hold part of a
+// file that was never counted whole.
+TEST(cli_pictures, RunsCutShortDrawNothing) {
+  temp_dir dir;
+  write_file(dir.file("a.txt"), kText);
+  const process_result r = run_process(
+      {"/bin/sh", "-c",
+       "exec " + kCli + " --cloud " + dir.file("c.png") + " " + dir.file("a.txt") + " >/dev/full"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "cipin-cli: standard output: No space left on device\n");
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("c.png"))));
 }
 
 // Counting without pictures never loads Qt: it would cost every run its start-up.

@@ -1,0 +1,176 @@
+// Wiring only: read the command line, the dictionaries, stop words and merge tables, count or cut
+// the files, draw, and turn each outcome into its line and status.
+#include "cli/cli_main.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <new>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "cli/commands.h"
+#include "cli/options.h"
+#include "cli/picture_loader.h"
+#include "count/merge_table.h"
+#include "segment/user_words.h"
+#include "text_io/idf_file.h"
+#include "text_io/merge_file.h"
+#include "text_io/stop_words.h"
+#include "text_io/text_input.h"
+#include "text_io/user_dictionary.h"
+
+namespace cipin {
+namespace {
+
+void write_to(std::FILE* stream, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+// Reads each of `files` with `add`, which returns "" or a report naming the file; the exit
+// status when one cannot be opened (2), is wrong (2) or does not fit in memory (1), reported as
+// "cipin-cli: REPORT" or "cipin-cli: out of memory while reading WHAT NAME".
+int read_each(const std::vector<std::string>& files, std::string_view what, std::FILE* err,
+              const std::function<std::string(file_source&, const std::string&)>& add) {
+  for (const std::string& path : files) {
+    const std::string name = display_name(path);
+    std::string fault;
+    try {
+      file_source file(path);
+      fault = file.error().empty() ? add(file, name) : name + ": " + file.error();
+    } catch (const std::bad_alloc&) {
+      write_to(err, "cipin-cli: out of memory while reading " + std::string(what) + name + "\n");
+      return 1;
+    }
+    if (!fault.empty()) {
+      write_to(err, "cipin-cli: " + fault + "\n");
+      return 2;
+    }
+  }
+  return 0;
+}
+
+// Whether the paths `a` and `b` name one file: the same inode when both exist, else the same
+// path once made absolute and rid of "." and "..", links followed as far as they exist.
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  if (stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0) {
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  }
+  const auto resolved = [](const std::string& path) -> std::optional<std::filesystem::path> {
+    std::error_code error;
+    std::filesystem::path p = std::filesystem::absolute(path, error);
+    if (!error) p = std::filesystem::weakly_canonical(p, error);
+    if (error) return std::nullopt;
+    return p;
+  };
+  const std::optional<std::filesystem::path> pa = resolved(a), pb = resolved(b);
+  return pa && pb && *pa == *pb;
+}
+
+int run(const std::vector<std::string_view>& args, std::FILE* out, std::FILE* err) {
+  const parsed_command_line line =
+      parse_command_line(args, std::max(1u, std::thread::hardware_concurrency()));
+  if (!line.run) {
+    write_to(err, line.err);
+    write_to(out, line.out);
+    if (std::fflush(out) != 0 || std::ferror(out)) {
+      write_to(err, "cipin-cli: standard output: " + std::string(std::strerror(errno)) + "\n");
+      return 1;
+    }
+    return line.status;
+  }
+  const cli_options& o = line.options;
+  const bool draws = !o.cloud_path.empty() || !o.chart_path.empty();
+  if (!o.cloud_path.empty() && !o.chart_path.empty() && same_file(o.cloud_path, o.chart_path)) {
+    write_to(err, "cipin-cli: --cloud and --chart name the same picture\n" + std::string(kTryHelp));
+    return 2;
+  }
+  // Made only when asked for: it costs a table of the model's weights and some memory.
+  std::optional<user_words> user;
+  if (!o.dictionary_files.empty()) {
+    user.emplace();
+    // Entries that can never be cut out are reported and kept.
+    const int status = read_each(o.dictionary_files, "the dictionary ", err,
+                                 [&](file_source& file, const std::string& name) {
+                                   std::vector<std::string> warnings;
+                                   std::string fault =
+                                       add_dictionary_file(file, name, *user, warnings);
+                                   for (const std::string& w : warnings)
+                                     write_to(err, "cipin-cli: " + w + "\n");
+                                   return fault;
+                                 });
+    if (status) return status;
+  }
+  count_inputs inputs;
+  inputs.user = user && !user->empty() ? &*user : nullptr;
+  if (o.mode != cli_mode::count) return run_tokens(o, inputs.user, out, err);
+  word_set stop_words;
+  if (const int status = read_each(o.stop_word_files, "the stop words of ", err,
+                                   [&](file_source& file, const std::string& name) {
+                                     const std::string fault = add_stop_words(file, stop_words);
+                                     return fault.empty() ? fault : name + ": " + fault;
+                                   })) {
+    return status;
+  }
+  inputs.stop_words = &stop_words;
+  merge_table merge;
+  if (const int status = read_each(o.merge_files, "the merge table ", err,
+                                   [&](file_source& file, const std::string& name) {
+                                     return add_merge_file(file, name, merge);
+                                   })) {
+    return status;
+  }
+  inputs.merge = &merge;
+  std::optional<idf_table> idf;
+  if (!o.idf_file.empty()) {
+    idf.emplace();
+    if (const int status = read_each({o.idf_file}, "the idf table ", err,
+                                     [&](file_source& file, const std::string& name) {
+                                       return read_idf_file(file, name, *idf);
+                                     })) {
+      return status;
+    }
+    inputs.idf = &*idf;
+  }
+  // Drawing loads Qt's GUI libraries, so only when asked; what would stop it is found before
+  // counting.
+  const picture_module* pictures = nullptr;
+  picture_request request{{}, o.cloud, o.cloud_path, o.chart, o.chart_path};
+  if (draws) {
+    std::string error;
+    pictures = load_picture_module(error);
+    if (pictures) error = pictures->check(request);
+    if (!error.empty()) {
+      write_to(err, "cipin-cli: " + error + "\n");
+      return 2;
+    }
+  }
+  std::optional<std::vector<picture_word>> pictured;
+  int status = run_count(o, inputs, out, err, draws ? &pictured : nullptr);
+  // A run cut short drew nothing: its totals may hold part of a file.
+  if (pictured) {
+    request.words = std::move(*pictured);
+    std::vector<std::string> report;
+    if (!pictures->draw(request, report)) status = 1;
+    for (const std::string& r : report) write_to(err, "cipin-cli: " + r + "\n");
+  }
+  return status;
+}
+
+}  // namespace
+
+int cli_main(const std::vector<std::string_view>& args, std::FILE* out, std::FILE* err) {
+  try {
+    return run(args, out, err);
+  } catch (const std::bad_alloc&) {
+    std::fputs("cipin-cli: out of memory\n", err);
+    return 1;
+  }
+}
+
+}  // namespace cipin
