@@ -57,7 +57,8 @@ int read_each(const std::vector<std::string>& files, std::string_view what, std:
 // Whether the paths `a` and `b` name one file: the same inode when both exist, else the same
 // path once made absolute and rid of "." and "..", links followed as far as they exist.
 bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   if (stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   }

@@ -2,7 +2,9 @@
 #include "pictures/picture_module.h"
 
 #include <QGuiApplication>
+#include <clocale>
 #include <cstdio>
+#include <string>
 #include <type_traits>
 
 namespace cipin {
@@ -16,15 +18,31 @@ void quiet_messages(QtMsgType type, const QMessageLogContext&, const QString& me
   }
 }
 
+// The C locale as it is, put back when the object goes.
+class saved_c_locale {
+ public:
+  saved_c_locale() : name_(std::setlocale(LC_ALL, nullptr)) {}
+  ~saved_c_locale() { restore(); }
+  void restore() const { std::setlocale(LC_ALL, name_.c_str()); }
+
+ private:
+  std::string name_;
+};
+
 // A Qt application for one call, on the offscreen platform whatever the environment says:
 // pictures need fonts, never a display. Qt takes the options it reads out of argv, so each
-// application gets its own copy.
+// application gets its own copy. Making it sets the C locale from the environment for the whole
+// process; the caller's is put back at once, so that numbers the caller writes keep their '.'
+// and its error texts their language.
 class offscreen_application {
  public:
-  offscreen_application() : previous_(qInstallMessageHandler(quiet_messages)), app_(argc_, argv_) {}
+  offscreen_application() : previous_(qInstallMessageHandler(quiet_messages)), app_(argc_, argv_) {
+    locale_.restore();
+  }
   ~offscreen_application() { qInstallMessageHandler(previous_); }
 
  private:
+  saved_c_locale locale_;
   char name_[10] = "cipin-cli";
   char option_[10] = "-platform";
   char platform_[10] = "offscreen";

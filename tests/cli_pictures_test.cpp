@@ -167,6 +167,26 @@ TEST(cli_pictures, RunsCutShortDrawNothing) {
   EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("c.png"))));
 }
 
+// Drawing leaves the program's C locale as it was: under a locale that writes "1,887", the
+// chart's keyword values keep their '.' and errors their English, as in a run that draws nothing.
+TEST(cli_pictures, DrawingKeepsTheLocale) {
+  temp_dir dir;
+  const process_result made =
+      run_process({"/usr/bin/localedef", "-i", "de_DE", "-f", "UTF-8", dir.file("de_DE.UTF-8")});
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::vector<std::string> german = {"LOCPATH=" + dir.path(), "LC_ALL=de_DE.UTF-8",
+                                           "LANGUAGE="};
+  const process_result r =
+      run_process({kCli, "--keywords", "tfidf", "--chart", dir.file("k.svg"), "--cloud",
+                   dir.file("no/folder/c.png")},
+                  "小明硕士毕业于中国科学院计算所，后在日本京都大学深造", {}, german);
+  EXPECT_EQ(r.status, 1);
+  const std::vector<std::string> texts = svg_texts(dir.file("k.svg"));
+  EXPECT_TRUE(holds(texts, "1.887"));
+  EXPECT_FALSE(holds(texts, "1,887"));
+  EXPECT_NE(r.err.find("No such file or directory"), std::string::npos) << r.err;
+}
+
 // Counting without pictures never loads Qt: it would cost every run its start-up.
 TEST(cli_pictures, QtIsLoadedOnlyToDraw) {
   temp_dir dir;

@@ -1,5 +1,6 @@
 // The word cloud and the bar chart drawn in-process on Qt's offscreen platform: where words go,
 // the mask, the fonts, and the files written.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -15,6 +16,7 @@
 
 #include "picture_files_reading.h"
 #include "pictures/bar_chart.h"
+#include "pictures/picture_module.h"
 #include "pictures/pictures.h"
 #include "pictures/word_cloud.h"
 #include "run_process.h"
@@ -297,6 +299,22 @@ TEST(pictures, MaskGivesTheCanvasItsSize) {
             "no word finds room: the canvas is too small, or the mask leaves no room");
   EXPECT_EQ(left_out.no_room, 10u);
   EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("c.png"))));
+}
+
+// The drawing module crosses dlopen with C++ types: it hands itself only to a loader of its own
+// build, which it knows by the stamp.
+TEST(pictures, TheModuleServesOnlyItsOwnBuild) {
+  void* handle = dlopen(CIPIN_PICTURE_MODULE_FILE, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  const auto entry = reinterpret_cast<picture_module_entry>(dlsym(handle, kPictureModuleEntry));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_NE(entry(picture_module_stamp().c_str()), nullptr);
+  std::string other = picture_module_stamp();
+  other.back() = other.back() == '0' ? '1' : '0';
+  EXPECT_EQ(entry(other.c_str()), nullptr);
+  EXPECT_EQ(entry("cipin 0.0.1"), nullptr);
+  EXPECT_EQ(entry(nullptr), nullptr);
+  dlclose(handle);
 }
 
 }  // namespace
