@@ -71,10 +71,6 @@ std::string version_text() {
 
 namespace {
 
-// A picture's side: large enough for a word, small enough that its pixels (4 bytes each) fit.
-constexpr int kSmallestSide = 16;
-constexpr int kLargestSide = 10000;
-
 bool is_option(std::string_view arg, std::string_view name) {
   return arg == name ||
          (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');

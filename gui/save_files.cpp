@@ -1,8 +1,7 @@
 #include "gui/save_files.h"
 
-#include <QSaveFile>
-
 #include "formats/ranking_formats.h"
+#include "pictures/whole_file.h"
 
 namespace cipin::gui {
 
@@ -10,12 +9,7 @@ QString save_table(const word_tally& b, const QString& path) {
   const bool tsv = path.endsWith(QStringLiteral(".tsv"), Qt::CaseInsensitive);
   const std::string table =
       format_ranking(b.rank(0), tsv ? ranking_format::tsv : ranking_format::csv, true);
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) ||
-      file.write(table.data(), qint64(table.size())) != qint64(table.size()) || !file.commit()) {
-    return file.errorString();
-  }
-  return {};
+  return write_whole(path, QByteArray(table.data(), qsizetype(table.size())));
 }
 
 QString save_cloud_of(const word_tally& b, const QString& path, left_out_words& left_out) {

@@ -1,16 +1,23 @@
 // The pictures of pictures.h: the font and the mask chosen, a layout drawn, the file written
 // whole.
+#include <sys/stat.h>
+
+#include <QBuffer>
+#include <QFile>
 #include <QFontDatabase>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 #include <QStringList>
 #include <QSvgGenerator>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 #include "pictures/bar_chart.h"
 #include "pictures/pictures.h"
+#include "pictures/whole_file.h"
 #include "pictures/word_cloud.h"
 
 namespace cipin {
@@ -45,22 +52,54 @@ QFont font_of(const picture_style& style, std::string& error) {
   return chinese.isEmpty() ? QFont() : QFont(chinese.first());
 }
 
-QImage read_mask(const std::string& path, std::string& error) {
-  QImageReader reader(QString::fromStdString(path));
+// The mask at `path`, or a null image and the reason in `error`, one line: errno's text when the
+// file cannot be opened, else what is wrong with the picture. Its size is checked from its
+// header before its pixels are read; `gives_size`: the canvas takes its size.
+QImage read_mask(const std::string& path, bool gives_size, std::string& error) {
+  const std::string named = "cannot read the mask " + path + ": ";
+  QFile file(QString::fromStdString(path));
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
+    error = named + std::strerror(S_ISDIR(info.st_mode) ? EISDIR : errno);
+    return {};
+  }
+  if (!file.open(QIODevice::ReadOnly)) {
+    error = named + file.errorString().toStdString();
+    return {};
+  }
+  QImageReader reader(&file);
+  const QSize size = reader.size();
+  if (!reader.canRead() || !size.isValid()) {
+    error = named + "not a picture (PNG, JPEG, ...) or a damaged one";
+    return {};
+  }
+  const int least = gives_size ? kSmallestSide : 1;
+  if (size.width() < least || size.height() < least || size.width() > kLargestSide ||
+      size.height() > kLargestSide) {
+    error = named + "it is " + std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+            " pixels; a mask may be at most " + std::to_string(kLargestSide) + " each way" +
+            (gives_size ? ", and at least " + std::to_string(kSmallestSide) +
+                              " when it gives the canvas its size (no --size)"
+                        : "");
+    return {};
+  }
+  // The largest mask allowed, as 32-bit pixels, in MiB: Qt's default limit is below it.
+  reader.setAllocationLimit(int(std::int64_t(kLargestSide) * kLargestSide * 4 >> 20) + 1);
   QImage mask = reader.read();
-  if (mask.isNull())
-    error = "cannot read the mask " + path + ": " + reader.errorString().toStdString();
+  if (mask.isNull()) error = named + reader.errorString().toStdString();
   return mask;
 }
 
-// Draws with `paint` onto a canvas of `size` and writes it to `path` as PNG or SVG.
+// Draws with `paint` onto a canvas of `size` and writes it to `path` as PNG or SVG. The picture
+// is made in memory first, so that a failed write is reported once, with its reason.
 template <class Paint>
 std::string write_picture(const std::string& path, const QString& title, QSize size, Paint paint) {
-  QSaveFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::WriteOnly)) return file.errorString().toStdString();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
   if (is_svg_path(path)) {
     QSvgGenerator svg;
-    svg.setOutputDevice(&file);
+    svg.setOutputDevice(&buffer);
     svg.setSize(size);
     svg.setResolution(96);  // so that a viewer shows it as many CSS pixels as the PNG has
     svg.setTitle(title);
@@ -77,11 +116,10 @@ std::string write_picture(const std::string& path, const QString& title, QSize s
       QPainter painter(&image);
       paint(painter);
     }
-    QImageWriter writer(&file, "png");
-    if (!writer.write(image)) return writer.errorString().toStdString();
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image)) return "not enough memory to encode the picture";
   }
-  if (!file.commit()) return file.errorString().toStdString();
-  return {};
+  return write_whole(QString::fromStdString(path), bytes).toStdString();
 }
 
 }  // namespace
@@ -90,7 +128,8 @@ std::string check_picture_options(const cloud_options& cloud, const chart_option
   std::string error;
   font_of(cloud.style, error);
   if (error.empty()) font_of(chart.style, error);
-  if (error.empty() && !cloud.mask_path.empty()) read_mask(cloud.mask_path, error);
+  if (error.empty() && !cloud.mask_path.empty())
+    read_mask(cloud.mask_path, !cloud.size_given, error);
   return error;
 }
 
@@ -102,10 +141,11 @@ std::string save_cloud(const std::vector<picture_word>& top, const cloud_options
   QSize size(cloud.width, cloud.height);
   QImage free;
   if (!cloud.mask_path.empty()) {
-    const QImage mask = read_mask(cloud.mask_path, error);
+    const QImage mask = read_mask(cloud.mask_path, !cloud.size_given, error);
     if (!error.empty()) return error;
     if (!cloud.size_given) size = mask.size();
     free = free_pixels(mask, size);
+    if (free.isNull()) return "not enough memory for the mask at this size";
   }
   const cloud_layout layout = lay_out_cloud(top, font, size, free, cloud.seed, cloud.max_words);
   left_out = layout.left_out;

@@ -35,6 +35,11 @@ struct picture_word {
 std::vector<picture_word> picture_words(const ranking& top);
 std::vector<picture_word> picture_words(const keyword_ranking& top);
 
+// A picture's side in pixels: large enough for a word, small enough that its pixels (4 bytes
+// each) fit in memory. --size and a mask that gives the canvas its size are held to it.
+inline constexpr int kSmallestSide = 16;
+inline constexpr int kLargestSide = 10000;
+
 // What both pictures take.
 struct picture_style {
   std::string font_family;  // "": the first Chinese family found (Noto Sans CJK SC first)
@@ -48,6 +53,8 @@ struct cloud_options {
   std::size_t max_words = 200;
   std::uint64_t seed = 1;
   std::string mask_path;  // "": the whole canvas; else ink only where this picture is not white
+                          // (at most kLargestSide pixels each way; at least kSmallestSide
+                          // too when it gives the canvas its size)
 };
 
 struct chart_options {
@@ -73,7 +80,8 @@ struct left_out_words {
 // does); a file is written whole or not at all (written beside it, then renamed).
 
 // check_picture_options: what would stop drawing with `cloud` and `chart`, found before any
-// counting: a font family that is not installed, a mask that cannot be read.
+// counting: a font family that is not installed, a mask that cannot be read or whose size is out
+// of bounds.
 std::string check_picture_options(const cloud_options& cloud, const chart_options& chart);
 
 // save_cloud: draws the first cloud.max_words of `top` as a word cloud into `path` (PNG or SVG

@@ -316,6 +316,8 @@ QImage free_pixels(const QImage& mask, QSize size) {
   const QImage scaled = mask.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation)
                             .convertToFormat(QImage::Format_ARGB32);
   QImage free(size, QImage::Format_Grayscale8);
+  // Qt reports a failed allocation as a null image, never by throwing.
+  if (scaled.isNull() || free.isNull()) return {};
   for (int y = 0; y < size.height(); ++y) {
     const QRgb* in = reinterpret_cast<const QRgb*>(scaled.constScanLine(y));
     uchar* out = free.scanLine(y);
@@ -342,7 +344,9 @@ cloud_layout lay_out_cloud(const std::vector<picture_word>& words, const QFont& 
       first_size(words, max_words, free_share(free, size) * size.width() * size.height(), smallest,
                  shortest / 2);
   double weight_before = 0;
-  for (std::size_t i = 0; i < words.size() && layout.words.size() < max_words; ++i) {
+  // Only the first max_words may enter: a word with no room leaves its place empty rather than
+  // let one ranked below them in.
+  for (std::size_t i = 0; i < std::min(words.size(), max_words); ++i) {
     const picture_word& w = words[i];
     const QString text = QString::fromStdString(w.word);
     if (!can_draw(font, text)) {

@@ -67,7 +67,7 @@ void write_word(QPainter& painter, const QFont& font, const placed_word& word);
 void paint_cloud(QPainter& painter, const cloud_layout& layout, bool as_text);
 
 // free_pixels: the pixels of `mask`, scaled to `size`, that may take ink: those neither white
-// nor transparent.
+// nor transparent. A null image when memory for them runs out.
 QImage free_pixels(const QImage& mask, QSize size);
 
 }  // namespace cipin

@@ -2,6 +2,11 @@
 // the mask, the fonts, and the files written.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QGlyphRun>
@@ -10,14 +15,17 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
+#include <cstdio>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "picture_files_reading.h"
 #include "pictures/bar_chart.h"
 #include "pictures/picture_module.h"
 #include "pictures/pictures.h"
+#include "pictures/whole_file.h"
 #include "pictures/word_cloud.h"
 #include "run_process.h"
 
@@ -299,6 +307,130 @@ TEST(pictures, MaskGivesTheCanvasItsSize) {
             "no word finds room: the canvas is too small, or the mask leaves no room");
   EXPECT_EQ(left_out.no_room, 10u);
   EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("c.png"))));
+}
+
+// A word with no room leaves its place empty: only the first max_words of the ranking may enter,
+// so a cloud never shows a word that a chart of as many words would not.
+TEST(pictures, CloudHoldsOnlyTheFirstMaxWords) {
+  std::vector<picture_word> words = sample_words(12);
+  // Too long for the canvas at any size it may take.
+  words[1].word = std::string(120, 'W');
+  const cloud_layout layout = lay_out_cloud(words, chinese_font(), {300, 200}, {}, 1, 4);
+  EXPECT_EQ(layout.left_out.no_room, 1u);
+  ASSERT_EQ(layout.words.size(), 3u);
+  for (const placed_word& w : layout.words) {
+    EXPECT_TRUE(w.text == "中国" || w.text == "经济" || w.text == "我们") << w.text.toStdString();
+  }
+}
+
+// A mask's size is checked from its header, before its pixels are read: at most 10000 pixels
+// each way, and at least 16 when the canvas takes its size. Each fault is one line with its
+// reason.
+TEST(pictures, MasksAreCheckedBeforeTheyAreRead) {
+  temp_dir dir;
+  const auto save_white = [&](const std::string& name, QSize size) {
+    QImage mask(size, QImage::Format_Mono);
+    mask.fill(1);
+    EXPECT_TRUE(mask.save(QString::fromStdString(dir.file(name))));
+    return dir.file(name);
+  };
+  struct row {
+    std::string path;
+    bool size_given;
+    std::string reason;  // after "cannot read the mask PATH: "
+  };
+  const std::string tiny = save_white("tiny.png", {8, 300});
+  const std::string huge = save_white("huge.png", {10001, 20});
+  write_file(dir.file("broken.png"), "\x89PNG\r\n\x1a\nbroken");
+  for (const row& r : {
+           row{tiny, false,
+               "it is 8x300 pixels; a mask may be at most 10000 each way, and at least 16 when it "
+               "gives the canvas its size (no --size)"},
+           row{huge, true, "it is 10001x20 pixels; a mask may be at most 10000 each way"},
+           row{dir.path(), false, "Is a directory"},
+           row{dir.file("none.png"), false, "No such file or directory"},
+           row{dir.file("broken.png"), false, "not a picture (PNG, JPEG, ...) or a damaged one"},
+       }) {
+    cloud_options cloud;
+    cloud.mask_path = r.path;
+    cloud.size_given = r.size_given;
+    const std::string expected = "cannot read the mask " + r.path + ": " + r.reason;
+    EXPECT_EQ(check_picture_options(cloud, chart_options{}), expected);
+    left_out_words left_out;
+    EXPECT_EQ(save_cloud(sample_words(5), cloud, dir.file("c.png"), left_out), expected);
+  }
+  // Small masks are scaled to a size given.
+  cloud_options cloud;
+  cloud.mask_path = tiny;
+  cloud.size_given = true;
+  EXPECT_EQ(check_picture_options(cloud, chart_options{}), "");
+}
+
+// A picture saved through a link to a device, or into a named pipe, is written into it; the
+// device or the pipe is never replaced by a regular file. As root (where replacing /dev/full
+// would succeed) the devices are nodes of the test's own.
+TEST(pictures, DevicesAndPipesAreWrittenIntoNeverReplaced) {
+  temp_dir dir;
+  std::string full = "/dev/full", null = "/dev/null";
+  if (geteuid() == 0) {
+    full = dir.file("full");
+    null = dir.file("null");
+    ASSERT_EQ(mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+    ASSERT_EQ(mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  }
+  const std::string link = dir.file("full.png");
+  ASSERT_EQ(symlink(full.c_str(), link.c_str()), 0);
+  left_out_words left_out;
+  EXPECT_EQ(save_chart(sample_words(3), chart_options{}, link, left_out),
+            "No space left on device");
+  struct stat device {};
+  ASSERT_EQ(stat(full.c_str(), &device), 0);
+  EXPECT_TRUE(S_ISCHR(device.st_mode));
+  ASSERT_EQ(symlink(null.c_str(), dir.file("null.png").c_str()), 0);
+  EXPECT_EQ(save_cloud(sample_words(5), cloud_options{}, dir.file("null.png"), left_out), "");
+  struct stat after {};
+  ASSERT_EQ(lstat(dir.file("null.png").c_str(), &after), 0);
+  EXPECT_TRUE(S_ISLNK(after.st_mode));
+  ASSERT_EQ(stat(null.c_str(), &device), 0);
+  EXPECT_TRUE(S_ISCHR(device.st_mode));
+  // A pipe: its reader gets the picture's bytes, and the pipe stays a pipe.
+  const std::string fifo = dir.file("pipe.svg");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string read;
+  std::thread reader([&] { read = read_file(fifo); });
+  EXPECT_EQ(save_chart(sample_words(3), chart_options{}, fifo, left_out), "");
+  reader.join();
+  EXPECT_TRUE(read.starts_with("<?xml")) << read.substr(0, 20);
+  ASSERT_EQ(lstat(fifo.c_str(), &after), 0);
+  EXPECT_TRUE(S_ISFIFO(after.st_mode));
+}
+
+// The mask's pixels at a size that memory cannot hold: a null image, never a null scan line read.
+TEST(pictures, FreePixelsWithoutMemoryIsNull) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer reserves its shadow in the address space this test limits";
+#endif
+  QImage mask(64, 64, QImage::Format_ARGB32);
+  mask.fill(Qt::black);
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    // Room for the 100 MB of free pixels at 10000x10000, not for the 400 MB of the scaled mask.
+    long vm_kb = 0;
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    char line[256];
+    while (status && std::fgets(line, sizeof line, status))
+      std::sscanf(line, "VmSize: %ld", &vm_kb);
+    if (status) std::fclose(status);
+    const rlim_t limit = rlim_t(vm_kb) * 1024 + (rlim_t(200) << 20);
+    const rlimit rl{limit, limit};
+    setrlimit(RLIMIT_AS, &rl);
+    _exit(free_pixels(mask, QSize(10000, 10000)).isNull() ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // The drawing module crosses dlopen with C++ types: it hands itself only to a loader of its own
