@@ -15,15 +15,20 @@ constexpr QRgb kBar = 0xff4c78a8;
 constexpr QRgb kGrid = 0xffdddddd;
 constexpr QRgb kText = 0xff222222;
 
+// A number of the scale: as many decimals as its step needs, or, for steps too small or too
+// large to write that way (keyword weights may be anything), three significant digits with an
+// exponent.
 QString scale_number(double value, double step) {
-  const int decimals = step >= 1 ? 0 : std::min(6, int(std::ceil(-std::log10(step))));
+  if (step < 1e-4 || step >= 1e9) return QString::number(value, 'g', 3);
+  const int decimals = step >= 1 ? 0 : int(std::ceil(-std::log10(step) - 1e-9));
   return QString::number(value, 'f', decimals);
 }
 
 }  // namespace
 
 QSize chart_size(std::size_t bars) {
-  const std::size_t rows = std::clamp<std::size_t>(bars, 1, 500);
+  const std::size_t rows =
+      std::clamp<std::size_t>(bars, 1, (kLargestSide - kTopMargin - kBottomMargin) / kBarPitch);
   return QSize(1200, int(kTopMargin + kBottomMargin + rows * kBarPitch));
 }
 
@@ -38,38 +43,52 @@ double nice_step(double top) {
 
 chart_layout lay_out_chart(const std::vector<picture_word>& words, const QFont& font, QSize size) {
   chart_layout chart{size, font, words};
-  const double pitch =
-      words.empty() ? kBarPitch
-                    : double(size.height() - kTopMargin - kBottomMargin) / double(words.size());
-  chart.font.setPixelSize(std::clamp(int(pitch * 0.5), 8, 40));
+  chart.top = kTopMargin;
+  chart.bottom = size.height() - kBottomMargin;
+  chart.pitch = words.empty() ? kBarPitch : double(chart.bottom - chart.top) / double(words.size());
+  if (words.empty() || chart.pitch < kLeastPitch) {
+    chart.no_room = "no room for " + std::to_string(words.size()) + " bars on " +
+                    std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+                    " pixels: each needs " + std::to_string(kLeastPitch) +
+                    " pixels of height; ask for fewer (--top) or a taller --size";
+    return chart;
+  }
+  chart.font.setPixelSize(std::clamp(int(chart.pitch * 0.5), 8, 40));
+  const QFontMetrics metrics(chart.font);
+  const int gap = metrics.height() / 2;
+  int label_width = 0, value_width = 0;
+  double most = 0;
+  for (const picture_word& bar : words) {
+    label_width =
+        std::max(label_width, metrics.horizontalAdvance(QString::fromStdString(bar.word)));
+    value_width =
+        std::max(value_width, metrics.horizontalAdvance(QString::fromStdString(bar.value)));
+    most = std::max(most, bar.weight);
+  }
+  const int w = size.width();
+  chart.left = std::min(label_width + 2 * gap, w * 2 / 5);
+  chart.right = w - value_width - 2 * gap;
+  // A bar needs some length to show its weight beside the others.
+  if (chart.right - chart.left < w / 5 || !(most > 0)) {
+    chart.no_room = "no room for the bars on " + std::to_string(size.width()) + "x" +
+                    std::to_string(size.height()) +
+                    " pixels beside their labels; a wider --size fits them";
+    return chart;
+  }
+  chart.step = nice_step(most);
+  chart.scale_top = std::ceil(most / chart.step) * chart.step;
   return chart;
 }
 
 void paint_chart(QPainter& painter, const chart_layout& chart) {
   painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
   painter.fillRect(QRect(QPoint(0, 0), chart.size), Qt::white);
-  if (chart.bars.empty()) return;
+  if (!chart.no_room.empty()) return;
   painter.setFont(chart.font);
-  const QFontMetrics metrics(chart.font);
-  const int gap = metrics.height() / 2;
-  int label_width = 0, value_width = 0;
-  for (const picture_word& bar : chart.bars) {
-    label_width =
-        std::max(label_width, metrics.horizontalAdvance(QString::fromStdString(bar.word)));
-    value_width =
-        std::max(value_width, metrics.horizontalAdvance(QString::fromStdString(bar.value)));
-  }
+  const int gap = QFontMetrics(chart.font).height() / 2;
   const int w = chart.size.width();
-  const int left = std::min(label_width + 2 * gap, w * 2 / 5);
-  const int right = w - value_width - 2 * gap;
-  const int top = kTopMargin;
-  const int bottom = chart.size.height() - kBottomMargin;
-  if (right <= left || bottom <= top) return;
-  double most = 0;
-  for (const picture_word& bar : chart.bars) most = std::max(most, bar.weight);
-  if (!(most > 0)) return;
-  const double step = nice_step(most);
-  const double scale_top = std::ceil(most / step) * step;
+  const int left = chart.left, right = chart.right, top = chart.top, bottom = chart.bottom;
+  const double step = chart.step, scale_top = chart.scale_top;
   const auto x_of = [&](double value) { return left + (right - left) * (value / scale_top); };
 
   // The scale: a line and a number at each step, under the bars.
@@ -82,7 +101,7 @@ void paint_chart(QPainter& painter, const chart_layout& chart) {
     painter.drawText(QRectF(x - 100, bottom + 4, 200, kBottomMargin - 8),
                      Qt::AlignHCenter | Qt::AlignTop, number);
   }
-  const double pitch = double(bottom - top) / double(chart.bars.size());
+  const double pitch = chart.pitch;
   for (std::size_t i = 0; i < chart.bars.size(); ++i) {
     const picture_word& bar = chart.bars[i];
     const double y = top + pitch * double(i);

@@ -175,6 +175,7 @@ std::string save_chart(const std::vector<picture_word>& top, const chart_options
   if (bars.empty()) return "there are no words to draw";
   const QSize size = chart.width > 0 ? QSize(chart.width, chart.height) : chart_size(bars.size());
   const chart_layout layout = lay_out_chart(bars, font, size);
+  if (!layout.no_room.empty()) return layout.no_room;
   return write_picture(path, QStringLiteral("柱状图"), size,
                        [&](QPainter& painter) { paint_chart(painter, layout); });
 }

@@ -309,6 +309,60 @@ TEST(pictures, MaskGivesTheCanvasItsSize) {
   EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("c.png"))));
 }
 
+// Bars that cannot be drawn legibly are refused with the reason, never drawn as a white picture:
+// too many for the height, or a canvas too narrow for a bar beside its label.
+TEST(pictures, ChartsWithNoRoomSaySo) {
+  temp_dir dir;
+  struct row {
+    int width, height;
+    std::size_t bars;
+    std::string reason;
+  };
+  for (const row& r : {
+           row{10000, 16, 3,
+               "no room for 3 bars on 10000x16 pixels: each needs 16 pixels of height; ask for "
+               "fewer (--top) or a taller --size"},
+           row{1200, 68, 1,
+               "no room for 1 bars on 1200x68 pixels: each needs 16 pixels of height; ask for "
+               "fewer (--top) or a taller --size"},
+           row{16, 10000, 3,
+               "no room for the bars on 16x10000 pixels beside their labels; a wider --size "
+               "fits them"},
+           row{0, 0, 5000,
+               "no room for 5000 bars on 1200x9968 pixels: each needs 16 pixels of height; ask "
+               "for fewer (--top) or a taller --size"},
+       }) {
+    chart_options chart;
+    chart.width = r.width;
+    chart.height = r.height;
+    chart.bars = r.bars;
+    left_out_words left_out;
+    const std::string path = dir.file("c" + std::to_string(r.height) + ".png");
+    EXPECT_EQ(save_chart(sample_words(r.bars), chart, path, left_out), r.reason);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+  }
+}
+
+// The scale's numbers stay short and distinct whatever the weights: keyword weights from a
+// user's idf table may be 1e-9 or 1e300.
+TEST(pictures, ChartScalesOfAnyMagnitude) {
+  temp_dir dir;
+  for (const double most : {3e-9, 0.00042, 0.37, 7.0, 20191.0, 4e12, 1e300}) {
+    SCOPED_TRACE(most);
+    const std::vector<picture_word> words = {{"第一", most, "a"}, {"第二", most / 2, "b"}};
+    left_out_words left_out;
+    const std::string path = dir.file("scale.svg");
+    ASSERT_EQ(save_chart(words, chart_options{}, path, left_out), "");
+    std::set<std::string> numbers;
+    for (const std::string& text : svg_texts(path)) {
+      if (text == "第一" || text == "第二" || text == "a" || text == "b") continue;
+      EXPECT_LE(text.size(), 9u) << text;
+      numbers.insert(text);
+    }
+    EXPECT_GE(numbers.size(), 3u) << "the scale's numbers differ";
+  }
+}
+
 // A word with no room leaves its place empty: only the first max_words of the ranking may enter,
 // so a cloud never shows a word that a chart of as many words would not.
 TEST(pictures, CloudHoldsOnlyTheFirstMaxWords) {
