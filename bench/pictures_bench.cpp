@@ -71,6 +71,19 @@ void cloud_2000_words_mask_3000x2000(benchmark::State& state) {
   cloud(state, options);
 }
 
+// The benchmark text's 200 words with a run of 3,000 letters (one token) ranked first: a word
+// that fits at no size.
+void cloud_200_words_after_a_long_token(benchmark::State& state) {
+  std::vector<picture_word> words = top_words();
+  words.insert(words.begin(), picture_word{std::string(3000, 'x'), words.front().weight * 2, ""});
+  const std::string path = scratch_path("long.png");
+  left_out_words left_out;
+  for (auto _ : state) {
+    const std::string error = save_cloud(words, cloud_options{}, path, left_out);
+    if (!error.empty()) state.SkipWithError(error.c_str());
+  }
+}
+
 void chart_20_bars(benchmark::State& state) {
   const std::string path = scratch_path("chart.png");
   left_out_words left_out;
@@ -82,6 +95,7 @@ void chart_20_bars(benchmark::State& state) {
 
 BENCHMARK(cloud_200_words_1200x800)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(cloud_2000_words_mask_3000x2000)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(cloud_200_words_after_a_long_token)->Unit(benchmark::kMillisecond);
 BENCHMARK(chart_20_bars)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -240,9 +240,10 @@ double free_share(const QImage& free, QSize size) {
   return double(n) / (double(size.width()) * size.height());
 }
 
-// The first word's size: at most `largest`, and small enough that the words at the sizes their
-// weights give them would cover about half of the `free` pixels, so that they all find room (an
-// em square a wide character, half of one for others).
+// The first word's size: at most `largest`, and small enough that the em squares of the words,
+// at the sizes their weights give them, would cover about kFill times the `free` pixels (an em
+// square a wide character, half of one for others): glyphs leave much of their squares empty, so
+// that fills the canvas without crowding words out.
 double first_size(const std::vector<picture_word>& words, std::size_t max_words, double free,
                   int smallest, int largest) {
   const std::size_t n = std::min(words.size(), max_words);
@@ -361,6 +362,12 @@ cloud_layout lay_out_cloud(const std::vector<picture_word>& words, const QFont& 
     for (int pixels = std::max(smallest, int(std::lround(wanted))); !placed && pixels >= smallest;
          pixels -= std::max(1, pixels / 10)) {
       for (const bool vertical : {vertical_first, !vertical_first}) {
+        // The ink lies within 2 pixels of the outline's bounds: a word whose bounds cannot fit
+        // is passed over before it is drawn (a run of letters is one long token, and drawing it
+        // at every size tried would cost gigabytes).
+        const QRectF bounds = sized_outline(outline, pixels, vertical).boundingRect();
+        if (bounds.width() - 2 > size.width() || bounds.height() - 2 > size.height()) continue;
+        if (!vertical && bounds.width() - 2 > size.width() * 0.9) continue;
         word_picture alone = draw_alone(outline, pixels, vertical);
         if (alone.ink.isNull()) break;
         if (!vertical && alone.ink.width() > size.width() * 0.9) continue;
