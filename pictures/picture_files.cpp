@@ -1,6 +1,8 @@
 // The pictures of pictures.h: the font and the mask chosen, a layout drawn, the file written
 // whole.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QFile>
@@ -52,6 +54,27 @@ QFont font_of(const picture_style& style, std::string& error) {
   return chinese.isEmpty() ? QFont() : QFont(chinese.first());
 }
 
+// Standard error sent nowhere while the object lives. Only while the pictures are the one thing
+// the program does (the drawing runs on one thread).
+class silenced_stderr {
+ public:
+  silenced_stderr() : saved_(dup(STDERR_FILENO)) {
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~silenced_stderr() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  silenced_stderr(const silenced_stderr&) = delete;
+  silenced_stderr& operator=(const silenced_stderr&) = delete;
+
+ private:
+  int saved_;
+};
+
 // The mask at `path`, or a null image and the reason in `error`, one line: errno's text when the
 // file cannot be opened, else what is wrong with the picture. Its size is checked from its
 // header before its pixels are read; `gives_size`: the canvas takes its size.
@@ -67,6 +90,9 @@ QImage read_mask(const std::string& path, bool gives_size, std::string& error) {
     error = named + file.errorString().toStdString();
     return {};
   }
+  // libpng writes its own line on standard error before Qt's reader reports a damaged file; the
+  // one line said here is enough.
+  const silenced_stderr quiet;
   QImageReader reader(&file);
   const QSize size = reader.size();
   if (!reader.canRead() || !size.isValid()) {
@@ -122,6 +148,13 @@ std::string write_picture(const std::string& path, const QString& title, QSize s
   return write_whole(QString::fromStdString(path), bytes).toStdString();
 }
 
+// Why there is nothing to draw: no words at all, or none that a font draws.
+std::string no_words(const left_out_words& left_out) {
+  if (left_out.undrawable.empty()) return "there are no words to draw";
+  return "no installed font draws any of its " + std::to_string(left_out.undrawable.size()) +
+         " words (\"" + left_out.undrawable.front() + "\", ...)";
+}
+
 }  // namespace
 
 std::string check_picture_options(const cloud_options& cloud, const chart_options& chart) {
@@ -150,9 +183,9 @@ std::string save_cloud(const std::vector<picture_word>& top, const cloud_options
   const cloud_layout layout = lay_out_cloud(top, font, size, free, cloud.seed, cloud.max_words);
   left_out = layout.left_out;
   if (layout.words.empty()) {
-    return layout.left_out.no_room > 0
-               ? "no word finds room: the canvas is too small, or the mask leaves no room"
-               : "there are no words to draw";
+    if (layout.left_out.no_room > 0)
+      return "no word finds room: the canvas is too small, or the mask leaves no room";
+    return no_words(layout.left_out);
   }
   return write_picture(path, QStringLiteral("词云"), size,
                        [&](QPainter& painter) { paint_cloud(painter, layout, is_svg_path(path)); });
@@ -172,7 +205,7 @@ std::string save_chart(const std::vector<picture_word>& top, const chart_options
       left_out.undrawable.push_back(w.word);
     }
   }
-  if (bars.empty()) return "there are no words to draw";
+  if (bars.empty()) return no_words(left_out);
   const QSize size = chart.width > 0 ? QSize(chart.width, chart.height) : chart_size(bars.size());
   const chart_layout layout = lay_out_chart(bars, font, size);
   if (!layout.no_room.empty()) return layout.no_room;

@@ -60,18 +60,28 @@ std::string check(const picture_request& request) {
 bool draw(const picture_request& request, std::vector<std::string>& report) {
   offscreen_application app;
   bool ok = true;
+  // One line for what failed; else one for the words no font draws and one for those with no
+  // room, however many they are.
   const auto note = [&](const std::string& path, const std::string& error,
                         const left_out_words& left_out) {
-    for (const std::string& word : left_out.undrawable) {
-      report.push_back(path + ": left out \"" + word + "\": no installed font draws it");
+    if (!error.empty()) {
+      report.push_back(path + ": " + error);
+      ok = false;
+      return;
+    }
+    const std::vector<std::string>& undrawable = left_out.undrawable;
+    if (!undrawable.empty()) {
+      std::string line =
+          path + ": left out " +
+          (undrawable.size() == 1 ? std::string("\"") + undrawable.front() + "\""
+                                  : std::to_string(undrawable.size()) + " words (\"" +
+                                        undrawable.front() + "\", ...)") +
+          ": no installed font draws " + (undrawable.size() == 1 ? "it" : "them");
+      report.push_back(std::move(line));
     }
     if (left_out.no_room > 0) {
       report.push_back(path + ": " + std::to_string(left_out.no_room) +
                        " words found no room; a larger --size or a smaller --max-words fits more");
-    }
-    if (!error.empty()) {
-      report.push_back(path + ": " + error);
-      ok = false;
     }
   };
   if (!request.cloud_path.empty()) {

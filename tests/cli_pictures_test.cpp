@@ -1,8 +1,12 @@
 // cipin-cli's pictures: --cloud, --chart and their options, run as a separate process.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 #include <QFile>
 #include <QImage>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -96,6 +100,62 @@ TEST(cli_pictures, PicturesDrawTheRankingAsChosen) {
   texts = chart({"--keywords", "textrank"});
   EXPECT_FALSE(texts.empty());
   EXPECT_TRUE(holds(texts, "1"));  // the first keyword's weight
+}
+
+// Each fault of a picture, and each kind of word left out, is one line with its reason, however
+// many words it concerns.
+TEST(cli_pictures, EachFaultIsOneLine) {
+  temp_dir dir;
+  QImage white(100, 100, QImage::Format_RGB32);
+  white.fill(Qt::white);
+  ASSERT_TRUE(white.save(QString::fromStdString(dir.file("white.png"))));
+  write_file(dir.file("broken.png"), "\x89PNG\r\n\x1a\nbroken");
+  std::string full = "/dev/full";
+  if (geteuid() == 0) {  // a node of the test's own: a fault here must not replace /dev/full
+    full = dir.file("full");
+    ASSERT_EQ(mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+  }
+  ASSERT_EQ(symlink(full.c_str(), dir.file("full.png").c_str()), 0);
+  struct row {
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    int status;
+    std::string line;
+  };
+  const std::string c = dir.file("c.png");
+  for (const row& r : {
+           row{{"--cloud", c, "--mask", dir.file("white.png")},
+               {},
+               1,
+               c + ": no word finds room: the canvas is too small, or the mask leaves no room"},
+           row{{"--cloud", c, "--mask", dir.file("broken.png")},
+               {},
+               2,
+               "cannot read the mask " + dir.file("broken.png") +
+                   ": not a picture (PNG, JPEG, ...) or a damaged one"},
+           row{{"--cloud", c, "--mask", dir.path()},
+               {},
+               2,
+               "cannot read the mask " + dir.path() + ": Is a directory"},
+           row{{"--cloud", dir.file("full.png")},
+               {},
+               1,
+               dir.file("full.png") + ": No space left on device"},
+           row{{"--chart", c},
+               {"FONTCONFIG_FILE=" + std::string(CIPIN_TESTS_DIR) + "/no_chinese_fonts.conf"},
+               1,
+               c + ": no installed font draws any of its 15 words (\"发展\", ...)"},
+       }) {
+    const process_result p = run_process(
+        [&] {
+          std::vector<std::string> argv = {kCli};
+          argv.insert(argv.end(), r.args.begin(), r.args.end());
+          return argv;
+        }(),
+        kText, {}, r.env);
+    EXPECT_EQ(p.status, r.status) << r.line;
+    EXPECT_EQ(p.err, "cipin-cli: " + r.line + "\n");
+  }
 }
 
 // What stops a picture: found before counting when it can be (exit 2, nothing written to
