@@ -7,6 +7,10 @@
 
 namespace cipin::gui {
 
+// The line on standard error for an action that ran out of memory and was left undone.
+inline constexpr const char* kLeftUndone =
+    "cipin: out of memory: what was being done is left undone\n";
+
 class application : public QApplication {
   Q_OBJECT
 

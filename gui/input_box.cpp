@@ -2,6 +2,10 @@
 
 #include <QMimeData>
 #include <cstddef>
+#include <cstdio>
+#include <new>
+
+#include "gui/application.h"
 
 namespace cipin::gui {
 namespace {
@@ -24,12 +28,20 @@ bool input_box::canInsertFromMimeData(const QMimeData* source) const {
 
 void input_box::insertFromMimeData(const QMimeData* source) {
   if (!source || !source->hasText()) return;
-  // A clipboard's data is fetched from its owner each time it is asked for, so it is fetched
-  // once: a second transfer would cost the time and memory again, and its owner may be gone.
-  const QString text = source->text();
-  ask_for_room(static_cast<std::size_t>(text.size()) * kDocumentBytesPerCharacter);
+  // Qt's frames are not built for exceptions passing through them, so a paste that cannot get
+  // its room is refused here, with the application's line.
   QMimeData fetched;
-  fetched.setText(text);
+  try {
+    // A clipboard's data is fetched from its owner each time it is asked for, so it is fetched
+    // once: a second transfer would cost the time and memory again, and its owner may be gone.
+    const QString text = source->text();
+    ask_for_room(static_cast<std::size_t>(text.size()) * kDocumentBytesPerCharacter);
+    fetched.setText(text);
+  } catch (const std::bad_alloc&) {
+    std::fputs(kLeftUndone, stderr);
+    std::fflush(stderr);
+    return;
+  }
   QPlainTextEdit::insertFromMimeData(&fetched);
 }
 

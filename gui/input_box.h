@@ -7,9 +7,10 @@
 //
 // A paste costs the document far more than its text (kDocumentBytesPerCharacter), and Qt's
 // document is left broken when memory runs out inside it. So a paste first asks for that much
-// memory: when it cannot be had, insertFromMimeData throws std::bad_alloc before the box changes
-// (application.h reports it and the window goes on). The clipboard's text is fetched from its owner
-// once: each fetch is a whole transfer, and a second may find the owner gone.
+// memory: when it cannot be had, the paste is refused before the box changes, with the line
+// application.h writes for an action left undone, and the window goes on. The clipboard's text is
+// fetched from its owner once: each fetch is a whole transfer, and a second may find the owner
+// gone.
 #pragma once
 
 #include <QPlainTextEdit>

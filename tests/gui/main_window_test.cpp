@@ -383,8 +383,8 @@ class main_window_test : public QObject {
     QCOMPARE(out.take(), lines_after_another);
   }
 
-  // A paste for which the document could not get room fails before the box changes: it throws
-  // std::bad_alloc (which the application reports), and the box keeps its text and its undo.
+  // A paste for which the document could not get room is refused before the box changes, with
+  // one line, and no exception crosses Qt's frames; the box keeps its text and its undo.
   void a_paste_without_room_leaves_the_box_as_it_was() {
     main_window w(std::tmpfile());
     const QString before = w.text_box()->toPlainText();
@@ -393,6 +393,7 @@ class main_window_test : public QObject {
     clipboard_text->setText(QString(100'000, QChar(0x5317)));
     QGuiApplication::clipboard()->setMimeData(clipboard_text);
     w.text_box()->selectAll();
+    captured_stderr err;
     cipin::testing::fail_allocations_from(100'000 * cipin::gui::kDocumentBytesPerCharacter);
     bool thrown = false;
     try {
@@ -401,7 +402,9 @@ class main_window_test : public QObject {
       thrown = true;
     }
     cipin::testing::never_fail();
-    QVERIFY(thrown);
+    QVERIFY(cipin::testing::allocation_failed());
+    QVERIFY(!thrown);
+    QCOMPARE(err.text(), QString("cipin: out of memory: what was being done is left undone\n"));
     QCOMPARE(w.text_box()->toPlainText(), before);
     QCOMPARE(w.text_box()->document()->availableUndoSteps(), undo_steps);
     w.text_box()->paste();
