@@ -261,6 +261,13 @@ void segmenter::route(std::size_t n, std::size_t ring_mask, std::size_t longest,
     step = no_word ? 1 : step;
     best = pick(no_word, unknown, best);
     ring[i & ring_mask] = best;
+    if constexpr (kUser) {
+      // Only a user's word is longer than a byte counts; its step is kept aside.
+      if (step > kLongestByteStep) {
+        long_steps_.emplace(i, step);
+        step = kLongStep;
+      }
+    }
     steps[i] = static_cast<std::uint8_t>(step);
   }
 }
@@ -301,12 +308,11 @@ double segmenter::best_from(std::size_t i, std::size_t n, std::size_t ring_mask,
 void segmenter::cut_block(std::string_view block, token_sink sink) {
   const std::size_t n = symbols_.size();
   const model& m = *model_;
-  // A user word may be longer than the model's longest; a route step is one byte.
+  // A user word may be longer than the model's longest, and than a byte.
   const std::size_t longest =
-      user_ ? std::min<std::size_t>(
-                  model_format::kMaxWordLength,
-                  std::max<std::size_t>(m.max_word_length(), user_->max_word_length()))
+      user_ ? std::max<std::size_t>(m.max_word_length(), user_->max_word_length())
             : m.max_word_length();
+  long_steps_.clear();
   const std::size_t ring_mask = std::bit_ceil(longest + 1) - 1;
   best_.resize(ring_mask + 1);
   if (steps_.size() < n) steps_.resize(n);
@@ -334,7 +340,8 @@ void segmenter::cut_block(std::string_view block, token_sink sink) {
   std::size_t buffered = kNone;  // first of the pending one-character steps
   std::size_t buffered_at = 0;
   for (std::size_t i = 0; i < n;) {
-    const std::size_t step = steps_[i];
+    std::size_t step = steps_[i];
+    if (step == kLongStep) step = long_steps_.at(i);
     if (step == 1) {
       if (buffered == kNone) {
         buffered = i;

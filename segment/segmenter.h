@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/model.h"
@@ -131,6 +132,11 @@ class segmenter {
   std::vector<std::uint16_t> symbols_;
   std::vector<std::int32_t> codes_;  // the block's code points, kept only with user words
   std::vector<std::uint8_t> steps_;
+  // A step longer than kLongestByteStep (a user's word only) is kLongStep in steps_, and its
+  // length here by the character it starts from.
+  static constexpr std::size_t kLongestByteStep = 255;
+  static constexpr std::uint8_t kLongStep = 0;
+  std::unordered_map<std::size_t, std::size_t> long_steps_;
   // The best weight from a character to the block's end is needed only for the next
   // max_word_length() characters, so it lives in a ring of that many (rounded up to a power of 2).
   std::vector<double> best_;

@@ -120,10 +120,29 @@ std::uint64_t user_words::suggested_frequency(std::string_view word) const {
     std::vector<word_end> ends;
     for (std::size_t i = n; i-- > 0;) {
       ends.clear();
+      // Both tries walked from character i on, one step a character; a fragment goes on while
+      // either knows it, with frequency() of each fragment.
+      const model& m = *model_;
+      model::node_id model_node = model::kRoot;
+      node_id user_node = kRoot;
       for (std::size_t j = i; j < n; ++j) {
-        const std::optional<std::uint64_t> f = frequency(text_of(at + i, at + j + 1));
-        if (!f) break;
-        if (*f > 0) ends.push_back({j, *f});
+        const UChar32 c = chars[at + j];
+        if (model_node != model::kNoNode) {
+          const std::uint16_t symbol = m.symbol(c);
+          model_node = symbol == 0 ? model::kNoNode : m.child(model_node, symbol);
+        }
+        if (user_node != kNoNode) user_node = child(user_node, c);
+        std::uint64_t f;
+        if (user_node != kNoNode && (user_node & kEntryBit)) {
+          f = nodes_[user_node & ~kEntryBit].frequency;
+        } else if (model_node != model::kNoNode) {
+          f = model_frequencies_[m.weight_index(model_node)];
+        } else if (user_node != kNoNode) {
+          f = 0;  // a prefix of a user word
+        } else {
+          break;
+        }
+        if (f > 0) ends.push_back({j, f});
       }
       if (ends.empty()) ends.push_back({i, 1});
       best[i] = kNoWord;
@@ -200,6 +219,7 @@ void user_words::mark_entry(node_id n, std::int32_t c) {
 
 std::uint64_t user_words::add(std::string_view word, std::optional<std::uint64_t> frequency,
                               std::string_view tag) {
+  if (word.empty()) throw std::invalid_argument("a user word may not be empty");
   const std::uint64_t f = frequency ? *frequency : suggested_frequency(word);
   if (f > (std::uint64_t{1} << 63) - total_) throw std::overflow_error("the total passes 2^63");
   node_id n = kRoot;

@@ -43,16 +43,19 @@ class user_words {
   // The model must outlive the user words. Throws std::bad_alloc.
   explicit user_words(const model& m = model::builtin());
 
-  // add: adds `word` (well-formed UTF-8, not empty) with `frequency`, or with
-  // suggested_frequency(word) when it has none, and `tag` ("" for none); returns the frequency
-  // it got. Throws std::overflow_error when the total would pass 2^63, std::bad_alloc. Amortised
-  // O(length of the word), and a cut of the word without the HMM when the frequency is missing.
+  // add: adds `word` (well-formed UTF-8) with `frequency`, or with suggested_frequency(word)
+  // when it has none, and `tag` ("" for none); returns the frequency it got. Throws
+  // std::invalid_argument for an empty word, std::overflow_error when the total would pass 2^63,
+  // std::bad_alloc. Amortised O(length of the word), and a cut of the word without the HMM when
+  // the frequency is missing.
   std::uint64_t add(std::string_view word, std::optional<std::uint64_t> frequency,
                     std::string_view tag);
 
   // suggested_frequency: max(int(P · T) + 1, F), P the product of f/T over the pieces of the
   // word cut without the HMM (f the piece's frequency: 0 for a prefix, 1 when it is none), F the
   // word's own frequency (1 when it has none); all as the reference computes them, in doubles.
+  // O(n · k) for a word of n characters whose fragments are words or prefixes of words up to k
+  // characters long: both tries are walked from each character once.
   std::uint64_t suggested_frequency(std::string_view word) const;
 
   // frequency: the word's frequency now, 0 for a prefix only, nullopt when it is neither.
@@ -109,7 +112,7 @@ class user_words {
   // -infinity at 0; a model word weighs that less log_total().
   std::span<const double> model_log_frequencies() const { return model_log_frequencies_; }
   double log_total() const { return log_total_; }
-  // max_word_length: the characters of the longest word added (at most 255 are walked).
+  // max_word_length: the characters of the longest word added.
   std::uint32_t max_word_length() const { return max_length_; }
   // ascii_alnum_words: whether a word added with a frequency above 0 is spelt by ASCII letters
   // and digits alone.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,36 @@ TEST(user_words, FrequenciesTotalAndTagsAreTheReferences) {
   EXPECT_EQ(user.frequency("氪氩氪"), std::nullopt);
   user.add("氪氩氪氩", 3, "");
   EXPECT_EQ(user.frequency("氪氩氪"), 0u);  // a prefix only
+}
+
+// Words longer than any of the dictionary's (255 characters) are cut out whole, as the reference
+// cuts them; their suggested frequencies and a word added again without one are the reference's
+// (python3-jieba 0.42.1).
+TEST(user_words, LongWordsAreCutWhole) {
+  const std::string pattern = "天地玄黄宇宙洪荒";  // 8 characters of 3 bytes
+  for (const std::size_t characters : {256u, 300u, 1000u, 10000u}) {
+    SCOPED_TRACE(characters);
+    std::string word;
+    while (word.size() < 3 * characters) word += pattern;
+    word.resize(3 * characters);
+    user_words user;
+    EXPECT_EQ(user.add(word, std::nullopt, ""), 1u);
+    EXPECT_EQ(cut("前" + word + "后", &user), "前/" + word + "/后");
+  }
+  std::string han;
+  for (int i = 0; i < 300; ++i) han += "汉";
+  user_words user;
+  user.add(han, 5, "");
+  EXPECT_EQ(user.add(han, std::nullopt, ""), 6u);
+  EXPECT_EQ(user.total(), 60101978u);
+}
+
+// The one word that cannot be added: none at all.
+TEST(user_words, AnEmptyWordIsRefused) {
+  user_words user;
+  EXPECT_THROW(user.add("", std::nullopt, ""), std::invalid_argument);
+  EXPECT_THROW(user.add("", 3, "n"), std::invalid_argument);
+  EXPECT_TRUE(user.empty());
 }
 
 TEST(user_words, DictionaryFaultsNameTheFileAndLine) {
