@@ -1,5 +1,7 @@
 #include "model/model.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -59,6 +61,9 @@ std::optional<model> model::view(std::span<const std::byte> bytes) {
       reinterpret_cast<const std::uint32_t*>(bytes.data() + h->idf_begin_offset);
   if (!section_fits(h->idf_words_offset, idf_begin[h->idf_count])) return std::nullopt;
   model m;
+  // Starts at 1, so that 0 stands for no model.
+  static std::atomic<std::uint64_t> views{0};
+  m.serial_ = ++views;
   const std::byte* base = bytes.data();
   m.header_ = h;
   m.units_ = reinterpret_cast<const fmt::unit*>(base + h->units_offset);

@@ -149,6 +149,11 @@ class model {
   // 0.42.1-3, sha256 ..." for the built-in model); "" when it was not told.
   std::string_view source() const { return header_->source; }
 
+  // serial: the same for copies of one model, never the same for models from two calls of
+  // view(), even when one is made where the other was: what a scratch worked out from a model's
+  // tables is keyed by it. Never 0.
+  std::uint64_t serial() const { return serial_; }
+
   // max_word_length: the characters of the dictionary's longest word (1..255); no walk from the
   // root goes deeper.
   std::uint32_t max_word_length() const { return header_->max_word_length; }
@@ -185,6 +190,7 @@ class model {
   const std::uint16_t* idf_value_index_ = nullptr;
   const std::uint32_t* idf_slots_ = nullptr;
   node_id dead_ = 0;  // the last unit
+  std::uint64_t serial_ = 0;
 };
 
 }  // namespace cipin

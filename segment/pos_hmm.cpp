@@ -39,7 +39,7 @@ class labeller {
         after_(scratch.after),
         before_(scratch.before),
         rank_(scratch.rank) {
-    if (scratch.prepared_for == &m) return;
+    if (scratch.prepared_for == m.serial()) return;
     all_ = live_ = state_bits{};
     const std::uint32_t n = m.pos_state_count();
     after_.assign(n, state_bits{});
@@ -55,7 +55,7 @@ class labeller {
         rank_[std::size_t{y} * 256 + from] = static_cast<std::uint8_t>(i - m.pos_trans_begin(y));
       }
     }
-    scratch.prepared_for = &m;
+    scratch.prepared_for = m.serial();
   }
 
   // The first character: its allowed states, scored from the start.

@@ -18,9 +18,10 @@ struct pos_hmm_scratch {
   std::vector<std::array<double, 256>> saved_scores;  // at the end of each stretch but the last
   std::vector<std::array<std::uint64_t, 4>> saved_states;
   std::vector<std::uint8_t> path;  // the state of each character
-  // Worked out from the model's transitions on the first call: its states, those some state
-  // may follow, and by state the states that may follow it and those it may follow.
-  const model* prepared_for = nullptr;
+  // Worked out from the model's transitions on the first call with it: its states, those some
+  // state may follow, and by state the states that may follow it and those it may follow. Kept
+  // by the model's serial: a call with another model works them out again.
+  std::uint64_t prepared_for = 0;
   std::array<std::uint64_t, 4> all{};
   std::array<std::uint64_t, 4> live{};
   std::vector<std::array<std::uint64_t, 4>> after;

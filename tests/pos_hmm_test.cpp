@@ -2,6 +2,7 @@
 // rejects) the tagging tables and the keyword table.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,6 +65,36 @@ tagged label(const compiled_model& compiled, std::string_view run) {
   cut_by_pos_hmm(*m, run, scratch,
                  [&](std::string_view word, std::string_view tag) { out.emplace_back(word, tag); });
   return out;
+}
+
+// A scratch reused after its model is gone, with another model viewed in the same place, labels
+// by the new model's tables, never by what it worked out for the old one.
+TEST(pos_hmm, AScratchFollowsTheModelNotItsAddress) {
+  const compiled_model first = tagging_model();
+  // The same characters, but a single b may now be followed by another, which then wins.
+  const compiled_model second =
+      tagging_model(kPosStart,
+                    "P={('B', 'a'): {('E', 'a'): -0.1},\n"
+                    " ('E', 'a'): {('B', 'a'): -0.5, ('S', 'a'): -0.5, ('S', 'b'): -0.5},\n"
+                    " ('S', 'a'): {('B', 'a'): -0.5, ('S', 'a'): -0.5, ('S', 'b'): -0.5},\n"
+                    " ('S', 'b'): {('S', 'b'): -0.01}}");
+  ASSERT_EQ(first.error, "");
+  ASSERT_EQ(second.error, "");
+  const tagged expected_second = label(second, "甲甲");
+  std::optional<model> slot = model::view(first.bytes);
+  ASSERT_TRUE(slot);
+  pos_hmm_scratch scratch;
+  tagged out;
+  const auto take = [&](std::string_view word, std::string_view tag) {
+    out.emplace_back(word, tag);
+  };
+  cut_by_pos_hmm(*slot, "甲甲", scratch, take);
+  EXPECT_NE(out, expected_second) << "the two models must label this run apart";
+  slot.reset();
+  slot = model::view(second.bytes);  // in the same place
+  out.clear();
+  cut_by_pos_hmm(*slot, "甲甲", scratch, take);
+  EXPECT_EQ(out, expected_second);
 }
 
 TEST(pos_hmm, TiesGoToTheLaterState) {
