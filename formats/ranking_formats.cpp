@@ -1,5 +1,7 @@
 #include "formats/ranking_formats.h"
 
+#include "model/plain_text.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -53,7 +55,7 @@ std::string format_table(const Rows& rows, ranking_format format, bool first, Co
       }
       return out;
     case ranking_format::csv:
-      out += first ? "\xEF\xBB\xBF" : "\r\n";
+      out += first ? kUtf8ByteOrderMark : "\r\n";
       for (const auto& row : rows) {
         append_csv_field(out, row.word);
         for (const column& c : columns(row)) out.append(",").append(c.text);

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "model/plain_text.h"
+
 namespace cipin {
 
 // parse_idf_line: the word and the value of `line` (without its line end), or nullopt when it
@@ -14,9 +16,8 @@ namespace cipin {
 // returns around them are stripped. The number is read with correct rounding, as the reference
 // reads it; "inf" and "nan" are refused, so every value is finite. O(line).
 inline std::optional<std::pair<std::string_view, double>> parse_idf_line(std::string_view line) {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
-  while (!line.empty() && space(line.front())) line.remove_prefix(1);
-  while (!line.empty() && space(line.back())) line.remove_suffix(1);
+  while (!line.empty() && is_ascii_space(line.front())) line.remove_prefix(1);
+  while (!line.empty() && is_ascii_space(line.back())) line.remove_suffix(1);
   const std::size_t gap = line.find(' ');
   if (gap == std::string_view::npos || gap == 0) return std::nullopt;
   const std::string_view word = line.substr(0, gap);

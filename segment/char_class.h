@@ -3,6 +3,7 @@
 #pragma once
 
 #include <unicode/umachine.h>
+
 #include <cstdint>
 
 namespace cipin {

@@ -1,6 +1,7 @@
 // Merge tables: groups read as a person writes them, mistakes named by file and line, and the
 // ranking with each group counted as its canonical word.
 #include "count/merge_table.h"
+#include "text_io/line_splitter.h"
 #include "text_io/merge_file.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,42 @@ TEST(merge_table, ReadsGroupsAsAPersonWritesThem) {
   EXPECT_EQ(table.canonical("字"), std::nullopt);
   EXPECT_EQ(table.canonical("#"), std::nullopt);
   EXPECT_EQ(table.canonical("曹操"), std::nullopt);
+}
+
+// Files as other systems and joined files leave them: a byte-order mark at the start of a later
+// line (where an editor joined two files) is not part of its first word, and a CR alone ends a
+// line as LF and CRLF do; the line numbers count each.
+TEST(merge_table, LineEndsOfAnySystemAndMarksMidText) {
+  const std::string texts[] = {
+      "诸葛亮 孔明\n\xEF\xBB\xBF刘备 玄德\n诸葛亮 卧龙",
+      "诸葛亮 孔明\r刘备 玄德\r诸葛亮 卧龙\r",
+      "诸葛亮 孔明\r\n刘备 玄德\r诸葛亮 卧龙\n",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    merge_table table;
+    EXPECT_EQ(add(table, text), "m.txt:3: 诸葛亮 is also in the group of m.txt:1");
+    EXPECT_EQ(table.canonical("玄德"), "刘备");
+    EXPECT_EQ(table.canonical("孔明"), "诸葛亮");
+    EXPECT_EQ(table.canonical("\xEF\xBB\xBF刘备"), std::nullopt);
+  }
+}
+
+// A CRLF split between the pieces a file is read in is one line end, wherever the cut falls.
+TEST(merge_table, LineEndsSplitBetweenPieces) {
+  for (std::size_t cut = 1; cut < 12; ++cut) {
+    line_splitter lines(line_ends::any);
+    std::vector<std::string> seen;
+    const auto take = [&](std::string_view line, std::size_t number, std::size_t) {
+      seen.push_back(std::to_string(number) + ":" + std::string(line));
+      return std::string();
+    };
+    const std::string text = "ab\r\ncd\r\ref\n";
+    EXPECT_EQ(lines.feed(std::string_view(text).substr(0, cut), take), "");
+    EXPECT_EQ(lines.feed(std::string_view(text).substr(cut), take), "");
+    EXPECT_EQ(lines.finish(take), "");
+    EXPECT_EQ(seen, (std::vector<std::string>{"1:ab", "2:cd", "3:", "4:ef"})) << cut;
+  }
 }
 
 TEST(merge_table, AWordInTwoGroupsNamesBothPlaces) {

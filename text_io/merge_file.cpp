@@ -2,17 +2,16 @@
 
 #include <vector>
 
+#include "model/plain_text.h"
 #include "text_io/text_lines.h"
 
 namespace cipin {
 namespace {
 
-constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80";
-
 // The next word of `line` from `at` on, moving `at` past it; empty at the line's end.
 std::string_view next_word(std::string_view line, std::size_t& at) {
   const auto is_space = [&](std::size_t i, std::size_t& length) {
-    if (line[i] == ' ' || line[i] == '\t' || line[i] == '\r') {
+    if (is_ascii_space(line[i])) {
       length = 1;
       return true;
     }

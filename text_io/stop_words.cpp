@@ -1,14 +1,16 @@
 #include "text_io/stop_words.h"
 
+#include "model/plain_text.h"
 #include "text_io/text_lines.h"
 
 namespace cipin {
 namespace {
 
 void add_line(std::string_view line, word_set& words) {
-  const std::size_t first = line.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos || line[first] == '#') return;
-  words.emplace(line.substr(first, line.find_last_not_of(" \t\r") + 1 - first));
+  while (!line.empty() && is_ascii_space(line.front())) line.remove_prefix(1);
+  while (!line.empty() && is_ascii_space(line.back())) line.remove_suffix(1);
+  if (line.empty() || line.front() == '#') return;
+  words.emplace(line);
 }
 
 }  // namespace

@@ -7,17 +7,13 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "model/plain_text.h"
 #include "segment/char_class.h"
+#include "text_io/line_splitter.h"
 #include "text_io/utf8_check.h"
 
 namespace cipin {
 namespace {
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-bool ascii_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
 
 bool all_of(std::string_view s, bool (*test)(char)) {
   if (s.empty()) return false;
@@ -74,21 +70,20 @@ std::string add_dictionary_file(byte_source& source, const std::string& name, us
                                 std::vector<std::string>& warnings) {
   constexpr std::size_t kChunk = std::size_t{64} << 10;
   std::string chunk;
-  std::string line;
-  std::size_t line_start = 0;  // the byte offset of `line` in the file
-  std::size_t number = 0;
-  const auto take = [&](std::string_view raw) -> std::string {
-    ++number;
+  // Lines end at LF alone, as the reference reads the file.
+  line_splitter lines(line_ends::lf);
+  const auto take = [&](std::string_view raw, std::size_t number,
+                        std::size_t line_start) -> std::string {
     const std::string place = name + ":" + std::to_string(number);
     if (const std::optional<std::size_t> bad = find_invalid_utf8(raw)) {
       return place + ": invalid UTF-8 at byte " + std::to_string(line_start + *bad);
     }
     std::size_t first = 0;
     std::size_t end = raw.size();
-    while (first < end && ascii_space(raw[first])) ++first;
-    while (end > first && ascii_space(raw[end - 1])) --end;
+    while (first < end && is_ascii_space(raw[first])) ++first;
+    while (end > first && is_ascii_space(raw[end - 1])) --end;
     std::string_view text = raw.substr(first, end - first);
-    while (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+    while (text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
     if (text.empty()) return {};
     // The shortest word (one character at least) after which the rest matches.
     std::string_view word;
@@ -125,34 +120,15 @@ std::string add_dictionary_file(byte_source& source, const std::string& name, us
     }
     return {};
   };
-  std::size_t consumed = 0;  // bytes of the file before `rest`
   for (bool at_end = false; !at_end;) {
     chunk.clear();
     if (std::string reason = source.read(chunk, kChunk); !reason.empty()) {
       return name + ": " + reason;
     }
     at_end = chunk.size() < kChunk;
-    std::string_view rest = chunk;
-    for (std::size_t lf; (lf = rest.find('\n')) != std::string_view::npos;) {
-      std::string fault;
-      if (line.empty()) {
-        line_start = consumed;
-        fault = take(rest.substr(0, lf));
-      } else {
-        line.append(rest.substr(0, lf));
-        fault = take(line);
-        line.clear();
-      }
-      if (!fault.empty()) return fault;
-      consumed += lf + 1;
-      rest.remove_prefix(lf + 1);
-    }
-    if (line.empty()) line_start = consumed;
-    line.append(rest);
-    consumed += rest.size();
+    if (std::string fault = lines.feed(chunk, take); !fault.empty()) return fault;
   }
-  if (!line.empty()) return take(line);
-  return {};
+  return lines.finish(take);
 }
 
 }  // namespace cipin
