@@ -112,6 +112,23 @@ TEST(cli_count, TheHintNamesTheEncodingOnlyWhenSure) {
   }
 }
 
+// The files of the user's own (stop words, merge tables) are UTF-8 whatever --encoding says, so
+// their hint says to save them as UTF-8, never to give the option the user already gave.
+TEST(cli_count, OwnFilesInAnotherEncodingAreToldToBeUTF8) {
+  temp_dir dir;
+  write_file(dir.file("gb.txt"), encoded(kSimplified, "GB18030"));
+  const std::string advice =
+      "invalid UTF-8 at byte 0 (it reads as GB18030: save it as UTF-8; this file is read as "
+      "UTF-8, or UTF-16 or UTF-32 with a byte-order mark, whatever --encoding says)";
+  for (const char* option : {"--stopwords", "--merge"}) {
+    SCOPED_TRACE(option);
+    const process_result r =
+        run_process({kCli, "--encoding", "GB18030", option, "gb.txt"}, "", dir.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "cipin-cli: gb.txt: " + advice + "\n");
+  }
+}
+
 TEST(cli_count, BadFilesAddNothingAndTheRunGoesOn) {
   temp_dir dir;
   write_file(dir.file("good.txt"), "北京北京");

@@ -61,10 +61,12 @@ std::string memory_source::read(std::string& out, std::size_t n) {
   return {};
 }
 
-text_input::text_input(byte_source& source, std::string_view encoding, std::size_t chunk)
+text_input::text_input(byte_source& source, std::string_view encoding, std::size_t chunk,
+                       encoding_advice advice)
     : source_(source),
       from_(encoding),
       utf8_asked_(is_utf8_name(encoding)),
+      advice_(advice),
       chunk_(std::max<std::size_t>(chunk, 1)) {
   if (!utf8_asked_) decoder_.emplace(encoding);
 }
@@ -117,7 +119,11 @@ text_input::status text_input::next(std::string& piece) {
       if (std::optional<std::size_t> bad = find_invalid_utf8(unchecked)) {
         std::string what = invalid_in("UTF-8", passed_ + done_ + *bad);
         if (std::optional<std::string> other = likely_encoding(piece)) {
-          what += " (it reads as " + *other + ": try --encoding " + *other + ")";
+          what += " (it reads as " + *other +
+                  (advice_ == encoding_advice::option
+                       ? ": try --encoding " + *other + ")"
+                       : ": save it as UTF-8; this file is read as UTF-8, or UTF-16 or UTF-32 "
+                         "with a byte-order mark, whatever --encoding says)");
         }
         return fail(what);
       }

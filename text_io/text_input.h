@@ -61,13 +61,19 @@ class memory_source final : public byte_source {
   std::string_view rest_;
 };
 
+// Whom a hint at another encoding is for: a text to count, whose encoding --encoding names, or a
+// file of the user's own (stop words, merge table, idf table), which is always read as UTF-8 (or
+// UTF-16 or UTF-32 with a byte-order mark), whatever --encoding says.
+enum class encoding_advice { option, save_as_utf8 };
+
 class text_input {
  public:
   // `encoding`: the text's encoding, a known one (is_known_encoding); for UTF-8, a byte-order
   // mark of UTF-16 or UTF-32 chooses that instead. `chunk`: how many bytes to read at a time
-  // (at least 1); a piece is about that long, except where a block runs on. Throws
-  // std::invalid_argument for an unknown encoding.
-  text_input(byte_source& source, std::string_view encoding, std::size_t chunk);
+  // (at least 1); a piece is about that long, except where a block runs on. `advice`: what a
+  // hint at another encoding says to do. Throws std::invalid_argument for an unknown encoding.
+  text_input(byte_source& source, std::string_view encoding, std::size_t chunk,
+             encoding_advice advice = encoding_advice::option);
 
   enum class status { piece, end, fault };
 
@@ -82,7 +88,9 @@ class text_input {
   // fault: "" or what ended the text: the source's reason, or "invalid ENCODING at byte N",
   // N counting from 0 in the file as read, at the first byte of the bad sequence (for bad
   // UTF-8, with a hint when the text reads as another encoding: " (it reads as GB18030: try
-  // --encoding GB18030)").
+  // --encoding GB18030)", or with encoding_advice::save_as_utf8 " (it reads as GB18030: save it
+  // as UTF-8; this file is read as UTF-8, or UTF-16 or UTF-32 with a byte-order mark, whatever
+  // --encoding says)").
   const std::string& fault() const { return fault_; }
 
   // warning: "" or, once the first piece has been handed on, a warning about a text counted as
@@ -95,6 +103,7 @@ class text_input {
   byte_source& source_;
   std::string from_;  // the encoding being read
   const bool utf8_asked_;
+  const encoding_advice advice_;
   const std::size_t chunk_;
   std::optional<stream_decoder> decoder_;
   std::string raw_;         // bytes read, before decoding

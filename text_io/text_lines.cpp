@@ -7,7 +7,7 @@ namespace cipin {
 std::string for_each_line(byte_source& source,
                           const std::function<std::string(std::string_view, std::size_t)>& take,
                           const std::string& fault_prefix) {
-  text_input input(source, "UTF-8", std::size_t{64} << 10);
+  text_input input(source, "UTF-8", std::size_t{64} << 10, encoding_advice::save_as_utf8);
   line_splitter lines(line_ends::any);
   const auto each = [&take](std::string_view line, std::size_t number, std::size_t) {
     return take(line, number);
