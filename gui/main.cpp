@@ -4,6 +4,7 @@
 
 #include "gui/application.h"
 #include "gui/main_window.h"
+#include "gui/qt_translations.h"
 #include "gui/side_panel.h"
 #include "gui/startup.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     cipin::gui::display_guard guard;
     app.emplace(argc, argv);
   }
+  cipin::gui::install_qt_translations();
   cipin::gui::choose_interface_font();
   cipin::gui::side_panel_pictures pictures;  // outlives the window and its labels
   cipin::gui::main_window window;

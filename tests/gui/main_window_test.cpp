@@ -1,12 +1,15 @@
 // The window's widgets and the road of a press, on Qt's offscreen platform.
 #include <unistd.h>
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QFile>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -17,6 +20,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <cmath>
 #include <cstdio>
@@ -25,6 +29,7 @@
 #include "allocation_probe.h"
 #include "gui/input_box.h"
 #include "gui/main_window.h"
+#include "gui/qt_translations.h"
 #include "gui/result_slot.h"
 #include "gui/save_files.h"
 #include "gui/startup.h"
@@ -491,6 +496,29 @@ class main_window_test : public QObject {
     QCOMPARE(entries, (QStringList{QStringLiteral("保存词频表…"), QStringLiteral("保存词云…"),
                                    QStringLiteral("保存柱状图…")}));
     delete menu;
+  }
+
+  // Qt's own dialogs speak the system's language: under LANG=zh_CN.UTF-8 (a run of its own),
+  // the save dialog's labels are Chinese, as the window's are.
+  void the_save_dialog_speaks_the_system_language() {
+    if (QLocale::system().name() != QStringLiteral("zh_CN")) QSKIP("needs LANG=zh_CN.UTF-8");
+    QVERIFY(cipin::gui::install_qt_translations());
+    main_window w(std::tmpfile());
+    press_with(w, QStringLiteral("北京北京"));
+    QStringList texts;
+    QTimer::singleShot(0, [&texts] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      for (const QLabel* label : dialog->findChildren<QLabel*>()) texts << label->text();
+      for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+        texts << button->text();
+      dialog->reject();
+    });
+    QMenu* menu = w.make_save_menu();
+    menu->actions().first()->trigger();
+    delete menu;
+    QVERIFY2(texts.contains(QStringLiteral("文件名称(&N)：")), qPrintable(texts.join('|')));
+    QVERIFY2(texts.contains(QStringLiteral("取消")), qPrintable(texts.join('|')));
   }
 };
 
