@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/model.h"
-#include "segment/token_sink.h"
+#include "segment/sink.h"
 
 namespace cipin {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/model.h"
-#include "segment/tagged_sink.h"
+#include "segment/sink.h"
 
 namespace cipin {
 

@@ -30,8 +30,7 @@
 #include "model/model.h"
 #include "segment/char_class.h"
 #include "segment/pos_hmm.h"
-#include "segment/tagged_sink.h"
-#include "segment/token_sink.h"
+#include "segment/sink.h"
 #include "segment/user_words.h"
 
 namespace cipin {
