@@ -15,8 +15,7 @@ class sink {
   template <class F>
   requires(!std::is_same_v<std::remove_cvref_t<F>, sink> && std::is_invocable_v<F&, Args...>)
       sink(F&& f)  // NOLINT(google-explicit-constructor): passed like a lambda
-      : object_(const_cast<void*>(static_cast<const void*>(&f))),
-        call_([](void* o, Args... args) {
+      : object_(const_cast<void*>(static_cast<const void*>(&f))), call_([](void* o, Args... args) {
           (*static_cast<std::remove_reference_t<F>*>(o))(args...);
         }) {}
 

@@ -3,23 +3,11 @@
 #pragma once
 
 #include <string>
-#include <string_view>
-#include <unordered_map>
 
+#include "model/idf_table.h"
 #include "text_io/text_input.h"
 
 namespace cipin {
-
-struct idf_table {
-  std::unordered_map<std::string, double> values;
-  double median = 0;  // of the values, as sorted(values)[n // 2]; 0 for an empty table
-
-  // idf: the word's value, or the median when the table lacks it.
-  double idf(std::string_view word) const {
-    const auto it = values.find(std::string(word));
-    return it == values.end() ? median : it->second;
-  }
-};
 
 // read_idf_file: reads the table from `source`, called `name` in reports, into `table`: a word
 // listed twice keeps its last value; blank lines are skipped. Returns "" or the first error,

@@ -10,9 +10,10 @@
 #include <map>
 #include <unordered_map>
 
-#include "model/idf_line.h"
+#include "model/idf_table.h"
 #include "model/model.h"
 #include "model/model_format.h"
+#include "model/plain_text.h"
 #include "tools/model_compiler/double_array_builder.h"
 #include "tools/model_compiler/python_table.h"
 
@@ -329,34 +330,37 @@ std::string read_pos_tables(const model_sources& sources, pos_tables& pos) {
   return {};
 }
 
-struct idf_table {
+// The keyword table as the model stores it: its words in byte order, and each value as an
+// index into its distinct values.
+struct keyword_table {
   std::vector<std::pair<std::string, double>> words;  // sorted bytewise
   std::vector<double> values;                         // distinct, sorted
   std::unordered_map<double, std::uint16_t> value_index;
   double median = 0;
 };
 
-std::string read_idf(const model_source& src, idf_table& idf) {
-  std::unordered_map<std::string, double> values;
+std::string read_idf(const model_source& src, keyword_table& idf) {
+  idf_table table;
   std::string_view text = src.text;
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  if (text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
   for (std::size_t line_no = 1; !text.empty(); ++line_no) {
     const std::size_t eol = text.find('\n');
     const std::string_view line = text.substr(0, eol);
     text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
-    if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
-    const auto entry = parse_idf_line(line);
-    if (!entry) return located(src.name, line_no, "expected \"word idf\"");
-    std::u32string word;
-    if (!decode_utf8(entry->first, word)) return located(src.name, line_no, "invalid UTF-8");
-    values[std::string(entry->first)] = entry->second;
+    if (!add_idf_line(line, table)) return located(src.name, line_no, "expected \"word idf\"");
+    if (const auto entry = parse_idf_line(line)) {
+      std::u32string word;
+      if (!decode_utf8(entry->first, word)) return located(src.name, line_no, "invalid UTF-8");
+    }
   }
+  settle_median(table);
+  idf.median = table.median;
+  const std::unordered_map<std::string, double>& values = table.values;
   idf.words.assign(values.begin(), values.end());
   std::sort(idf.words.begin(), idf.words.end());
   std::vector<double> sorted;
   for (const auto& [word, value] : idf.words) sorted.push_back(value);
   std::sort(sorted.begin(), sorted.end());
-  idf.median = sorted.empty() ? 0 : sorted[sorted.size() / 2];
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
   if (sorted.size() > fmt::kMaxIdfValues) {
     return std::string(src.name) + ": more than " + std::to_string(fmt::kMaxIdfValues) +
@@ -485,7 +489,7 @@ struct tagging {
 };
 
 tagging flatten(const std::vector<std::string>& tag_names, const pos_tables& pos,
-                const idf_table& idf) {
+                const keyword_table& idf) {
   tagging t;
   t.tag_names.assign(tag_names.size() * fmt::kTagSlot, '\0');
   for (std::size_t i = 0; i < tag_names.size(); ++i) {
@@ -624,7 +628,7 @@ compiled_model compile_model(const model_sources& sources) {
   if (pos_sources == 4) {
     if (out.error = read_pos_tables(sources, pos); !out.error.empty()) return out;
   }
-  idf_table idf;
+  keyword_table idf;
   if (!sources.idf.name.empty()) {
     if (out.error = read_idf(sources.idf, idf); !out.error.empty()) return out;
   }

@@ -1,11 +1,16 @@
-// idf_line: one line of a keyword table of inverse document frequencies, "word idf", as the
-// built-in table and --idf files write it. Shared by the model compiler and cipin-cli.
+// idf_table: a keyword table of inverse document frequencies, "word idf" a line, as the built-in
+// table and --idf files write it, read a line at a time. Shared by the model compiler and
+// cipin-cli, so that both read a table alike.
 #pragma once
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "model/plain_text.h"
 
@@ -34,6 +39,37 @@ inline std::optional<std::pair<std::string_view, double>> parse_idf_line(std::st
   const char last = number.back();
   if (last != '.' && (last < '0' || last > '9')) return std::nullopt;  // inf, nan
   return std::pair{word, value};
+}
+
+struct idf_table {
+  std::unordered_map<std::string, double> values;
+  double median = 0;  // of the values, as sorted(values)[n // 2]; 0 for an empty table
+
+  // idf: the word's value, or the median when the table lacks it.
+  double idf(std::string_view word) const {
+    const auto it = values.find(std::string(word));
+    return it == values.end() ? median : it->second;
+  }
+};
+
+// add_idf_line: adds the entry of `line` (without its line end) to `table`, a word listed again
+// keeping its last value; a blank line adds nothing. False when the line is neither blank nor
+// "word idf" (parse_idf_line). Throws std::bad_alloc.
+inline bool add_idf_line(std::string_view line, idf_table& table) {
+  if (std::all_of(line.begin(), line.end(), is_ascii_space)) return true;
+  const auto entry = parse_idf_line(line);
+  if (!entry) return false;
+  table.values[std::string(entry->first)] = entry->second;
+  return true;
+}
+
+// settle_median: sets table.median once every line is added. O(n log n).
+inline void settle_median(idf_table& table) {
+  std::vector<double> sorted;
+  sorted.reserve(table.values.size());
+  for (const auto& [word, value] : table.values) sorted.push_back(value);
+  std::sort(sorted.begin(), sorted.end());
+  table.median = sorted.empty() ? 0 : sorted[sorted.size() / 2];
 }
 
 }  // namespace cipin
