@@ -45,24 +45,36 @@ void warn_once(const text_input& input, const std::string& path, bool& warned, s
   warned = true;
 }
 
-// Counts the file at `path` into `counts`, piece by piece; "" or what went wrong (the counts
-// then hold an unknown part of it). A warning about the file goes to `err` at once.
-template <class Counts>
-std::string count_file(const std::string& path, const std::string& encoding,
-                       parallel_pieces<Counts>& counter, Counts& counts, std::FILE* err) {
+// read_pieces: reads the file at `path` a piece of about `chunk` bytes at a time, calling
+// `take(piece)` with each (it may keep the piece's memory, leaving an empty string); a warning
+// about the file goes to `err` at once. "" or what went wrong: the file's error, or the input's
+// fault after the pieces before it.
+template <class Take>
+std::string read_pieces(const std::string& path, const std::string& encoding, std::size_t chunk,
+                        std::FILE* err, Take take) {
   file_source file(path);
   if (!file.error().empty()) return file.error();
-  text_input input(file, encoding, counter.piece_size());
+  text_input input(file, encoding, chunk);
   std::string piece;
   bool warned = false;
   text_input::status status;
   while ((status = input.next(piece)) == text_input::status::piece) {
     warn_once(input, path, warned, err);
-    counter.add(piece, counts);  // hands back the memory of an earlier piece
+    take(piece);
   }
-  if (status == text_input::status::fault) return input.fault();
-  counter.flush(counts);
-  return {};
+  return status == text_input::status::fault ? input.fault() : std::string();
+}
+
+// Counts the file at `path` into `counts`, piece by piece; "" or what went wrong (the counts
+// then hold an unknown part of it).
+template <class Counts>
+std::string count_file(const std::string& path, const std::string& encoding,
+                       parallel_pieces<Counts>& counter, Counts& counts, std::FILE* err) {
+  // add hands back the memory of an earlier piece.
+  std::string fault = read_pieces(path, encoding, counter.piece_size(), err,
+                                  [&](std::string& piece) { counter.add(piece, counts); });
+  if (fault.empty()) counter.flush(counts);
+  return fault;
 }
 
 // How counting the files ended: its exit status, and whether it went through every file.
@@ -181,46 +193,36 @@ int run_tokens(const cli_options& options, const user_words* user, std::FILE* ou
   written.reserve(2 * kFlushAt);
   for (const std::string& path : options.files) {
     try {
-      file_source file(path);
-      if (!file.error().empty()) {
-        complain(err, display_name(path), file.error());
-        status = 1;
-        continue;
-      }
-      text_input input(file, options.encoding, kChunk);
-      std::string piece;
-      bool warned = false;
-      text_input::status read;
-      while ((read = input.next(piece)) == text_input::status::piece) {
-        warn_once(input, path, warned, err);
-        const auto flush_at = [&] {
-          if (written.size() >= kFlushAt) {
-            std::fwrite(written.data(), 1, written.size(), out);
-            written.clear();
-          }
-        };
-        if (options.mode == cli_mode::tagged) {
-          seg.segment_tagged(piece, [&](std::string_view token, std::string_view tag) {
-            if (!options.rule.tags.empty() && !options.rule.tag_matches(tag)) return;
-            written.push_back('[');
-            append_json_string(written, token);
-            written.append(", ");
-            append_json_string(written, tag);
-            written.append("]\n");
-            flush_at();
-          });
-        } else {
-          seg.segment(piece, [&](std::string_view token) {
-            append_json_string(written, token);
-            written.push_back('\n');
-            flush_at();
-          });
+      const auto flush_at = [&] {
+        if (written.size() >= kFlushAt) {
+          std::fwrite(written.data(), 1, written.size(), out);
+          written.clear();
         }
-      }
+      };
+      const std::string fault =
+          read_pieces(path, options.encoding, kChunk, err, [&](const std::string& piece) {
+            if (options.mode == cli_mode::tagged) {
+              seg.segment_tagged(piece, [&](std::string_view token, std::string_view tag) {
+                if (!options.rule.tags.empty() && !options.rule.tag_matches(tag)) return;
+                written.push_back('[');
+                append_json_string(written, token);
+                written.append(", ");
+                append_json_string(written, tag);
+                written.append("]\n");
+                flush_at();
+              });
+            } else {
+              seg.segment(piece, [&](std::string_view token) {
+                append_json_string(written, token);
+                written.push_back('\n');
+                flush_at();
+              });
+            }
+          });
       if (!write_checked(out, err, written)) return 1;
       written.clear();
-      if (read == text_input::status::fault) {
-        complain(err, display_name(path), input.fault());
+      if (!fault.empty()) {
+        complain(err, display_name(path), fault);
         status = 1;
       }
     } catch (const std::bad_alloc&) {

@@ -203,10 +203,7 @@ void textrank_graph::end_text() {
 }
 
 void textrank_graph::merge(textrank_graph& later) {
-  std::vector<std::string_view> words(later.words_.size());
-  for (word_interner::id w = 0; w < words.size(); ++w) words[w] = later.words_.word(w);
-  std::vector<word_interner::id> ids(words.size());
-  words_.intern_all(words, ids);
+  const std::vector<word_interner::id> ids = words_.intern_from(later.words_);
   auto id_of = [&](word_interner::id w) { return w == kNone ? kNone : ids[w]; };
   counts_.resize(words_.size(), 0);
   stop_.resize(words_.size(), kUnknown);

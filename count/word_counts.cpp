@@ -36,10 +36,7 @@ void word_counts::merge(word_counts& later) {
     std::swap(words_, later.words_);
     return;
   }
-  std::vector<std::string_view> words(later.interned_.size());
-  for (word_interner::id w = 0; w < words.size(); ++w) words[w] = later.interned_.word(w);
-  std::vector<word_interner::id> ids(words.size());
-  interned_.intern_all(words, ids);
+  const std::vector<word_interner::id> ids = interned_.intern_from(later.interned_);
   counts_.resize(interned_.size(), 0);
   for (word_interner::id w = 0; w < ids.size(); ++w) counts_[ids[w]] += later.counts_[w];
   words_ += later.words_;

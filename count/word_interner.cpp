@@ -176,4 +176,12 @@ void word_interner::erase(std::size_t hole) noexcept {
   }
 }
 
+std::vector<word_interner::id> word_interner::intern_from(const word_interner& other) {
+  std::vector<std::string_view> words(other.size());
+  for (id w = 0; w < words.size(); ++w) words[w] = other.word(w);
+  std::vector<id> ids(words.size());
+  intern_all(words, ids);
+  return ids;
+}
+
 }  // namespace cipin

@@ -25,6 +25,11 @@ class word_interner {
   void intern_all(std::span<const std::string_view> words, std::span<id> ids,
                   std::string_view within = {});
 
+  // intern_from: the id here of each word of `other`, by other's id, the words new here
+  // interned in other's order (so that merged counts keep first occurrences). Throws
+  // std::bad_alloc, as intern_all does. O(other's words).
+  std::vector<id> intern_from(const word_interner& other);
+
   // truncate: forgets every word with an id of `size` or more (size <= size()), so the next new
   // word gets id `size` again. O(words forgotten), each a hash and a probe; truncate(0) is one
   // pass over the whole table instead, whatever the number of words.
