@@ -165,36 +165,21 @@ void textrank_graph::pair_first() {
   window_.pop_front();
 }
 
-std::size_t textrank_graph::pair_slot(std::uint64_t key) const {
-  const std::size_t mask = pair_keys_.size() - 1;
-  std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 20) & mask;
-  while (pair_keys_[i] != kNoPair && pair_keys_[i] != key) i = (i + 1) & mask;
-  return i;
-}
-
 void textrank_graph::count_pair(word_interner::id earlier, word_interner::id later,
                                 std::uint64_t count) {
   const std::uint64_t key = (std::uint64_t{earlier} << 32) | later;
-  std::size_t i = pair_slot(key);
-  if (pair_keys_[i] == key) {
-    pairs_[pair_slots_[i]].count += count;
+  constexpr std::uint32_t kNew = ~std::uint32_t{0};
+  if (const std::uint32_t p = pair_index_.find(key, kNew); p != kNew) {
+    pairs_[p].count += count;
     return;
   }
-  if (2 * (pairs_.size() + 1) > pair_keys_.size()) {
-    // Twice the slots, every pair placed again.
-    pair_keys_.assign(2 * pair_keys_.size(), kNoPair);
-    pair_slots_.assign(pair_keys_.size(), 0);
-    for (std::uint32_t p = 0; p < pairs_.size(); ++p) {
-      const std::uint64_t k = (std::uint64_t{pairs_[p].from} << 32) | pairs_[p].to;
-      const std::size_t j = pair_slot(k);
-      pair_keys_[j] = k;
-      pair_slots_[j] = p;
-    }
-    i = pair_slot(key);
-  }
-  pair_keys_[i] = key;
-  pair_slots_[i] = static_cast<std::uint32_t>(pairs_.size());
   pairs_.push_back({earlier, later, count});
+  try {
+    pair_index_.add(key, static_cast<std::uint32_t>(pairs_.size() - 1));
+  } catch (...) {
+    pairs_.pop_back();
+    throw;
+  }
 }
 
 void textrank_graph::end_text() {
@@ -238,7 +223,7 @@ void textrank_graph::clear() {
   counts_.clear();
   stop_.clear();
   pairs_.clear();
-  std::fill(pair_keys_.begin(), pair_keys_.end(), kNoPair);
+  pair_index_.clear();
   window_.clear();
   head_.clear();
   ended_ = false;

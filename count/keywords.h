@@ -20,6 +20,7 @@
 #include "count/word_counts.h"
 #include "count/word_interner.h"
 #include "segment/count_rule.h"
+#include "segment/key_table.h"
 #include "segment/segmenter.h"
 
 namespace cipin {
@@ -104,13 +105,8 @@ class textrank_graph {
   word_interner words_;
   std::vector<std::uint64_t> counts_;  // by word
   std::vector<pair_count> pairs_;      // in order of first sight
-  // Where each pair (earlier << 32 | later) is in pairs_: open addressing, linear probing, at
-  // most half full; kNoPair in an empty slot.
-  static constexpr std::uint64_t kNoPair = ~std::uint64_t{0};
-  std::vector<std::uint64_t> pair_keys_ = std::vector<std::uint64_t>(64, kNoPair);
-  std::vector<std::uint32_t> pair_slots_ = std::vector<std::uint32_t>(64, 0);
-  // pair_slot: the slot of `key`, or the empty slot where its probe ends.
-  std::size_t pair_slot(std::uint64_t key) const;
+  // Where each pair (earlier << 32 | later) is in pairs_.
+  key_table pair_index_;
   // count_pair: adds `count` to the pair's count, making it when it is new.
   void count_pair(word_interner::id earlier, word_interner::id later, std::uint64_t count);
   void pair_first();

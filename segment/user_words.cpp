@@ -180,29 +180,13 @@ std::uint64_t user_words::suggested_frequency(std::string_view word) const {
 
 user_words::node_id user_words::child_or_add(node_id n, std::int32_t c) {
   if (const node_id found = child(n, c); found != kNoNode) return found;
-  if (2 * (edges_ + 1) > slots_.size()) {
-    std::vector<child_slot> old(2 * slots_.size(), child_slot{kEmpty, 0});
-    old.swap(slots_);
-    mask_ = slots_.size() - 1;
-    --shift_;
-    for (const child_slot& s : old) {
-      if (s.key == kEmpty) continue;
-      std::size_t i = slot_of(s.key);
-      while (slots_[i].key != kEmpty) i = (i + 1) & mask_;
-      slots_[i] = s;
-    }
-  }
   const auto made = static_cast<node_id>(nodes_.size());
   nodes_.emplace_back();
   if (n == kRoot && c >= 0 && c < 0x10000) {
     first_.get()[static_cast<std::size_t>(c)] = made;
     return made;
   }
-  const std::uint64_t k = key(n & ~kEntryBit, c);
-  std::size_t i = slot_of(k);
-  while (slots_[i].key != kEmpty) i = (i + 1) & mask_;
-  slots_[i] = {k, made};
-  ++edges_;
+  edges_.add(key(n & ~kEntryBit, c), made);
   return made;
 }
 
@@ -211,10 +195,7 @@ void user_words::mark_entry(node_id n, std::int32_t c) {
     first_.get()[static_cast<std::size_t>(c)] |= kEntryBit;
     return;
   }
-  const std::uint64_t k = key(n & ~kEntryBit, c);
-  std::size_t i = slot_of(k);
-  while (slots_[i].key != k) i = (i + 1) & mask_;
-  slots_[i].child |= kEntryBit;
+  edges_.value_of(key(n & ~kEntryBit, c)) |= kEntryBit;
 }
 
 std::uint64_t user_words::add(std::string_view word, std::optional<std::uint64_t> frequency,

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "model/model.h"
+#include "segment/key_table.h"
 
 namespace cipin {
 
@@ -75,12 +76,7 @@ class user_words {
       const node_id first = first_.get()[code_point];
       return first == 0 ? kNoNode : first;
     }
-    const std::uint64_t k = key(node & ~kEntryBit, code_point);
-    for (std::size_t i = slot_of(k);; i = (i + 1) & mask_) {
-      const child_slot& s = slots_[i];
-      if (s.key == k) return s.child;
-      if (s.key == kEmpty) return kNoNode;
-    }
+    return edges_.find(key(node & ~kEntryBit, code_point), kNoNode);
   }
   // may_start_at: whether a word added may begin at `codes` (the text's code points from there,
   // at least four readable, -1 past a block's end): false only where none does, so the walk of
@@ -130,16 +126,6 @@ class user_words {
   static std::uint64_t key(node_id n, std::int32_t c) {
     return (std::uint64_t{n} << 21) | static_cast<std::uint32_t>(c);
   }
-  // The trie's edges in one open-addressed table (linear probing, at most half full): a walk
-  // step is one multiplication and, nearly always, one cache line.
-  struct child_slot {
-    std::uint64_t key;
-    node_id child;
-  };
-  static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
-  std::size_t slot_of(std::uint64_t k) const {
-    return static_cast<std::size_t>((k * 0x9E3779B97F4A7C15u) >> shift_);
-  }
   // The start table: a word of L >= 2 characters sets one bit, of the hash of its first
   // min(L, 4) code points and that number.
   static constexpr std::uint32_t kStartPrefix = 4;
@@ -171,10 +157,9 @@ class user_words {
   std::uint64_t total_;
   double log_total_;
   std::vector<node> nodes_{node{}};
-  std::vector<child_slot> slots_ = std::vector<child_slot>(16, child_slot{kEmpty, 0});
-  std::size_t mask_ = 15;
-  int shift_ = 60;  // 64 - log2(slots)
-  std::size_t edges_ = 0;
+  // The trie's edges but the root's in the BMP, by key(parent, code point): a walk step is one
+  // multiplication and, nearly always, one cache line.
+  key_table edges_;
   // The root's children in the BMP by code point, the step every walk takes first: 256 KiB that
   // stay in the core's cache.
   // Both zeroed by calloc: their pages cost nothing until a word touches them. 0 is no child
