@@ -266,11 +266,13 @@ parsed_command_line parse_command_line(const std::vector<std::string_view>& args
       return usage_error("unknown option " + std::string(arg));
     }
   }
-  count_only.insert(count_only.end(), picture_only.begin(), picture_only.end());
-  count_only.insert(count_only.end(), cloud_only.begin(), cloud_only.end());
-  if (o.mode != cli_mode::count && !count_only.empty()) {
+  // What --tokens and --tagged would ignore: the counting options, then the pictures'.
+  std::vector<std::string_view> ignored = count_only;
+  ignored.insert(ignored.end(), picture_only.begin(), picture_only.end());
+  ignored.insert(ignored.end(), cloud_only.begin(), cloud_only.end());
+  if (o.mode != cli_mode::count && !ignored.empty()) {
     return usage_error(std::string(o.mode == cli_mode::tokens ? "--tokens" : "--tagged") +
-                       " writes every token: " + std::string(count_only.front()) +
+                       " writes every token: " + std::string(ignored.front()) +
                        " does not apply to it");
   }
   if (o.mode == cli_mode::tokens && !o.rule.tags.empty()) {

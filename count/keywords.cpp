@@ -121,7 +121,7 @@ textrank_graph::textrank_graph(count_rule rule, const std::unordered_set<std::st
 }
 
 void textrank_graph::add(std::string_view token, std::string_view tag) {
-  word_interner::id id = kNone;
+  word_interner::id id = kLeftOut;
   if (rule_.tag_matches(tag) && rule_.long_enough(token)) {
     const std::string_view one[] = {token};
     words_.intern_all(one, std::span<word_interner::id>(&id, 1));
@@ -135,14 +135,14 @@ void textrank_graph::add(std::string_view token, std::string_view tag) {
           is_keyword_stop_word(token, stop_words_ ? *stop_words_ : kNoExtra) ? kStop : kKeep;
     }
     if (stop_[id] == kStop) {
-      id = kNone;
+      id = kLeftOut;
     } else {
       ++counts_[id];
     }
   }
   if (!ended_ && head_.size() < kSpan - 1) head_.push_back(id);
-  window_.push_back(id);
-  if (window_.size() == kSpan) pair_first();
+  unpaired_.push_back(id);
+  if (unpaired_.size() == kSpan) pair_first();
 }
 
 void textrank_graph::add_words(std::string_view piece) {
@@ -154,15 +154,15 @@ void textrank_graph::add_words(std::string_view piece) {
 // in which pairs are first seen decides both the order of the sums and ties; so a token's pairs
 // are taken once the tokens after it are known.
 void textrank_graph::pair_first() {
-  const word_interner::id first = window_.front();
-  if (first != kNone) {
-    for (std::size_t k = 1; k < window_.size(); ++k) {
-      const word_interner::id later = window_[k];
-      if (later == kNone) continue;
+  const word_interner::id first = unpaired_.front();
+  if (first != kLeftOut) {
+    for (std::size_t k = 1; k < unpaired_.size(); ++k) {
+      const word_interner::id later = unpaired_[k];
+      if (later == kLeftOut) continue;
       count_pair(first, later, 1);
     }
   }
-  window_.pop_front();
+  unpaired_.pop_front();
 }
 
 void textrank_graph::count_pair(word_interner::id earlier, word_interner::id later,
@@ -183,13 +183,13 @@ void textrank_graph::count_pair(word_interner::id earlier, word_interner::id lat
 }
 
 void textrank_graph::end_text() {
-  while (!window_.empty()) pair_first();
+  while (!unpaired_.empty()) pair_first();
   ended_ = true;
 }
 
 void textrank_graph::merge(textrank_graph& later) {
   const std::vector<word_interner::id> ids = words_.intern_from(later.words_);
-  auto id_of = [&](word_interner::id w) { return w == kNone ? kNone : ids[w]; };
+  auto id_of = [&](word_interner::id w) { return w == kLeftOut ? kLeftOut : ids[w]; };
   counts_.resize(words_.size(), 0);
   stop_.resize(words_.size(), kUnknown);
   for (word_interner::id w = 0; w < ids.size(); ++w) {
@@ -200,19 +200,19 @@ void textrank_graph::merge(textrank_graph& later) {
     end_text();
   } else {
     // Later's first tokens follow this one's last: the pairs of this one's last tokens come
-    // first, as the reference takes them a token at a time. They leave the window as later's
+    // first, as the reference takes them a token at a time. They leave unpaired_ as later's
     // head enters it.
     for (word_interner::id w : later.head_) {
-      window_.push_back(id_of(w));
+      unpaired_.push_back(id_of(w));
       if (!ended_ && head_.size() < kSpan - 1) head_.push_back(id_of(w));
-      if (window_.size() == kSpan) pair_first();
+      if (unpaired_.size() == kSpan) pair_first();
     }
   }
   for (const pair_count& p : later.pairs_) count_pair(ids[p.from], ids[p.to], p.count);
-  // What is left unpaired is later's (its head, when it holds fewer tokens than a window).
+  // What is left unpaired is later's (its head, when it holds fewer tokens than a span).
   if (later.ended_ || later.head_.size() == kSpan - 1) {
-    window_.clear();
-    for (word_interner::id w : later.window_) window_.push_back(id_of(w));
+    unpaired_.clear();
+    for (word_interner::id w : later.unpaired_) unpaired_.push_back(id_of(w));
   }
   ended_ = ended_ || later.ended_;
   later.clear();
@@ -224,7 +224,7 @@ void textrank_graph::clear() {
   stop_.clear();
   pairs_.clear();
   pair_index_.clear();
-  window_.clear();
+  unpaired_.clear();
   head_.clear();
   ended_ = false;
 }
@@ -275,6 +275,8 @@ keyword_ranking textrank_graph::rank(std::size_t top) const {
     }
   }
   double min_rank = std::numeric_limits<double>::max();
+  // The smallest positive double, not the lowest: the reference starts its maximum there, and
+  // ranks are positive, so the two agree to the bit.
   double max_rank = std::numeric_limits<double>::min();
   for (double w : ws) {
     if (w < min_rank) min_rank = w;

@@ -98,7 +98,7 @@ class textrank_graph {
   count_rule rule_;
   const std::unordered_set<std::string>* stop_words_;
   segmenter segmenter_;
-  // The first kSpan - 1 tokens since the graph was made or cleared, as the window keeps them,
+  // The first kSpan - 1 tokens since the graph was made or cleared, as unpaired_ keeps them,
   // while it has ended no text: what pairs with the tokens of a graph merged before it.
   std::vector<word_interner::id> head_;
   bool ended_ = false;  // a text has ended since the graph was made or cleared
@@ -111,9 +111,9 @@ class textrank_graph {
   void count_pair(word_interner::id earlier, word_interner::id later, std::uint64_t count);
   void pair_first();
   // The tokens of the text not yet paired with all those after them, at most kSpan: a word id,
-  // or kNone when the token did not pass.
-  static constexpr word_interner::id kNone = ~word_interner::id{0};
-  std::deque<word_interner::id> window_;
+  // or kLeftOut when the token did not pass.
+  static constexpr word_interner::id kLeftOut = ~word_interner::id{0};
+  std::deque<word_interner::id> unpaired_;
   // Whether each word is a stop word, found out when it is first seen.
   enum : std::uint8_t { kUnknown, kStop, kKeep };
   std::vector<std::uint8_t> stop_;  // by word

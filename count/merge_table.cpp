@@ -31,9 +31,10 @@ ranking rank_merged(const word_counts& counts, std::size_t top, const merge_tabl
   const word_interner& words = counts.interned();
   // A group's count goes to its earliest member present, which stands for it in the ranking;
   // its other members are passed over.
-  constexpr word_interner::id kNone = std::numeric_limits<word_interner::id>::max();
+  constexpr word_interner::id kInNoGroup = std::numeric_limits<word_interner::id>::max();
   std::vector<std::uint64_t> merged(by_id.begin(), by_id.end());
-  std::vector<word_interner::id> stands_for(by_id.size(), kNone);    // a member's earliest member
+  std::vector<word_interner::id> stands_for(by_id.size(),
+                                            kInNoGroup);             // a member's earliest member
   std::unordered_map<std::string_view, word_interner::id> earliest;  // by canonical word
   for (word_interner::id w = 0; w < by_id.size(); ++w) {
     const std::optional<std::string_view> canonical = table.canonical(words.word(w));
@@ -46,11 +47,11 @@ ranking rank_merged(const word_counts& counts, std::size_t top, const merge_tabl
     }
   }
   const auto name_of = [&](word_interner::id w) -> std::string_view {
-    if (stands_for[w] == kNone) return words.word(w);
+    if (stands_for[w] == kInNoGroup) return words.word(w);
     return *table.canonical(words.word(w));
   };
   ranking result = rank_words(merged, words, top, [&](word_interner::id w) {
-    if (stands_for[w] != kNone && stands_for[w] != w) return true;
+    if (stands_for[w] != kInNoGroup && stands_for[w] != w) return true;
     return !left_out.empty() && left_out.contains(std::string(name_of(w)));
   });
   for (ranking_entry& entry : result) {

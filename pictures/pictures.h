@@ -1,7 +1,8 @@
 // pictures: a ranking drawn as a word cloud or a horizontal bar chart, saved as PNG or SVG.
 //
 //   cipin::cloud_options cloud;  // 1200x800, 200 words, seed 1, a Chinese font
-//   std::string error = cipin::save_cloud(top, cloud, "cloud.png");
+//   cipin::left_out_words left_out;
+//   std::string error = cipin::save_cloud(cipin::picture_words(top), cloud, "cloud.png", left_out);
 //
 // The drawing needs Qt's GUI libraries, which cost a program that loads them about 20 ms of
 // start-up, so cipin-cli loads them only when it draws (picture_module.h); the window links them.

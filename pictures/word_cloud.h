@@ -1,7 +1,8 @@
 // word_cloud: where each word of a cloud goes, and drawing it there.
 //
 //   cipin::cloud_layout layout = cipin::lay_out_cloud(words, font, size, free, seed, 200);
-//   QImage picture = cipin::draw_cloud(layout);  // or paint_cloud onto any QPainter
+//   QPainter painter(&image);  // a QImage of layout.size, or an SVG generator
+//   cipin::paint_cloud(painter, layout, /*as_text=*/false);
 //
 // Words are laid out in rank order, each as large as its weight allows next to the word before
 // it, and shrunk until it fits: a word's box goes to a place drawn at random (seeded) among all

@@ -16,7 +16,7 @@
 namespace cipin {
 namespace {
 
-constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+constexpr std::size_t kNoBuffer = std::numeric_limits<std::size_t>::max();
 
 // The bytes of the well-formed UTF-8 sequence that `lead` starts. Every block character is one.
 std::size_t sequence_length(char lead) {
@@ -56,21 +56,21 @@ std::size_t alnum_run_end(const std::uint8_t* bytes, std::size_t at, std::size_t
   return at;
 }
 
-// for_each_run: calls `han` with each maximal run of Han characters of `steps` and `other` with
+// for_each_run: calls `han` with each maximal run of Han characters of `singles` and `other` with
 // each run between them, in order.
 template <class Han, class Other>
-void for_each_run(std::string_view steps, Han han, Other other) {
-  for (std::size_t at = 0; at < steps.size();) {
+void for_each_run(std::string_view singles, Han han, Other other) {
+  for (std::size_t at = 0; at < singles.size();) {
     std::size_t run_end = at;
-    if (is_han(code_point_at(steps, at))) {
+    if (is_han(code_point_at(singles, at))) {
       // Han characters are all three bytes long.
-      while (is_han(code_point_at(steps, run_end))) run_end += 3;
-      han(steps.substr(at, run_end - at));
+      while (is_han(code_point_at(singles, run_end))) run_end += 3;
+      han(singles.substr(at, run_end - at));
     } else {
-      while (run_end < steps.size() && !is_han(code_point_at(steps, run_end))) {
-        run_end += sequence_length(steps[run_end]);
+      while (run_end < singles.size() && !is_han(code_point_at(singles, run_end))) {
+        run_end += sequence_length(singles[run_end]);
       }
-      other(steps.substr(at, run_end - at));
+      other(singles.substr(at, run_end - at));
     }
     at = run_end;
   }
@@ -337,21 +337,21 @@ void segmenter::cut_block(std::string_view block, token_sink sink) {
 
   // Walk the route left to right, keeping the byte offset of character i in `at`.
   std::size_t at = 0;
-  std::size_t buffered = kNone;  // first of the pending one-character steps
+  std::size_t buffered = kNoBuffer;  // first of the pending one-character steps
   std::size_t buffered_at = 0;
   for (std::size_t i = 0; i < n;) {
     std::size_t step = steps_[i];
     if (step == kLongStep) step = long_steps_.at(i);
     if (step == 1) {
-      if (buffered == kNone) {
+      if (buffered == kNoBuffer) {
         buffered = i;
         buffered_at = at;
       }
       at += sequence_length(block[at]);
     } else {
-      if (buffered != kNone) {
+      if (buffered != kNoBuffer) {
         cut_buffer(block.substr(buffered_at, at - buffered_at), buffered, i, sink);
-        buffered = kNone;
+        buffered = kNoBuffer;
       }
       std::size_t end = at;
       for (std::size_t k = 0; k < step; ++k) end += sequence_length(block[end]);
@@ -364,7 +364,7 @@ void segmenter::cut_block(std::string_view block, token_sink sink) {
     }
     i += step;
   }
-  if (buffered != kNone) cut_buffer(block.substr(buffered_at), buffered, n, sink);
+  if (buffered != kNoBuffer) cut_buffer(block.substr(buffered_at), buffered, n, sink);
 }
 
 int segmenter::spells_user_word(std::size_t begin, std::size_t end) const {
@@ -390,28 +390,28 @@ bool segmenter::spells_word(std::size_t begin, std::size_t end) const {
   return model_->is_word(node);
 }
 
-// `steps` holds the characters begin..end of the block, each a one-character step of the route.
-void segmenter::cut_buffer(std::string_view steps, std::size_t begin, std::size_t end,
+// `singles` holds the characters begin..end of the block, each a one-character step of the route.
+void segmenter::cut_buffer(std::string_view singles, std::size_t begin, std::size_t end,
                            token_sink sink) {
   if (tagged_) {
-    tag_buffer(steps, begin, end);
+    tag_buffer(singles, begin, end);
     return;
   }
   if (end - begin == 1) {
-    if (!words_only_) sink(steps);
+    if (!words_only_) sink(singles);
     return;
   }
   if (spells_word(begin, end)) {
     if (words_only_) return;
-    for (std::size_t at = 0; at < steps.size();) {
-      const std::size_t length = sequence_length(steps[at]);
-      sink(steps.substr(at, length));
+    for (std::size_t at = 0; at < singles.size();) {
+      const std::size_t length = sequence_length(singles[at]);
+      sink(singles.substr(at, length));
       at += length;
     }
     return;
   }
   for_each_run(
-      steps,
+      singles,
       [&](std::string_view run) {
         if (user_) {
           // A word the user added with frequency 0 is cut into characters when the HMM finds it.
@@ -458,18 +458,18 @@ std::string_view segmenter::tag_of_char(std::string_view character) const {
   return tag_of(character, symbol == 0 ? model::kNoNode : model_->child(model::kRoot, symbol));
 }
 
-void segmenter::tag_buffer(std::string_view steps, std::size_t begin, std::size_t end) {
+void segmenter::tag_buffer(std::string_view singles, std::size_t begin, std::size_t end) {
   const tagged_sink& sink = *tagged_;
   if (end - begin == 1 || spells_word(begin, end)) {
-    for (std::size_t at = 0, k = begin; at < steps.size(); ++k) {
-      const std::size_t length = sequence_length(steps[at]);
-      sink(steps.substr(at, length), tag_of(steps.substr(at, length), k, k + 1));
+    for (std::size_t at = 0, k = begin; at < singles.size(); ++k) {
+      const std::size_t length = sequence_length(singles[at]);
+      sink(singles.substr(at, length), tag_of(singles.substr(at, length), k, k + 1));
       at += length;
     }
     return;
   }
   for_each_run(
-      steps, [&](std::string_view run) { cut_by_pos_hmm(*model_, run, pos_scratch_, sink); },
+      singles, [&](std::string_view run) { cut_by_pos_hmm(*model_, run, pos_scratch_, sink); },
       [&](std::string_view between) { tag_between_han(between); });
 }
 

@@ -76,7 +76,7 @@ class segmenter {
   template <bool kUser>
   void run(std::string_view text, token_sink sink);
   void cut_block(std::string_view block, token_sink sink);
-  void cut_buffer(std::string_view steps, std::size_t begin, std::size_t end, token_sink sink);
+  void cut_buffer(std::string_view singles, std::size_t begin, std::size_t end, token_sink sink);
   void cut_between_han(std::string_view text, token_sink sink) const;
   bool spells_word(std::size_t begin, std::size_t end) const;
   // spells_user_word: 1 or 0 when characters begin..end were added as a user word (with a
@@ -120,7 +120,7 @@ class segmenter {
   // else "x"; of the word spelt by the block's characters begin..end.
   std::string_view tag_of(std::string_view word, model::node_id node) const;
   std::string_view tag_of(std::string_view word, std::size_t begin, std::size_t end) const;
-  void tag_buffer(std::string_view steps, std::size_t begin, std::size_t end);
+  void tag_buffer(std::string_view singles, std::size_t begin, std::size_t end);
   // tag_of_char: the tag of a one-character word.
   std::string_view tag_of_char(std::string_view character) const;
   void tag_between_han(std::string_view text) const;

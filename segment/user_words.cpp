@@ -12,7 +12,7 @@ namespace cipin {
 namespace {
 
 constexpr double kNoWord = -std::numeric_limits<double>::infinity();
-constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+constexpr std::size_t kNotGathering = static_cast<std::size_t>(-1);
 
 // The characters the reference cuts a text into blocks by: Han, ASCII letters and digits, and
 // + # & . _ % -. The pieces a suggested frequency multiplies are its.
@@ -84,17 +84,17 @@ std::string_view user_words::tag(std::string_view word) const {
 }
 
 std::uint64_t user_words::suggested_frequency(std::string_view word) const {
-  // The word's characters, and where each begins in it (starts[k]; starts.back() is its size).
+  // The word's characters, and where each begins in it (offsets[k]; offsets.back() is its size).
   std::vector<UChar32> chars;
-  std::vector<std::size_t> starts{0};
+  std::vector<std::size_t> offsets{0};
   for (std::int32_t i = 0, n = static_cast<std::int32_t>(word.size()); i < n;) {
     UChar32 c;
     U8_NEXT(word.data(), i, n, c);
     chars.push_back(c);
-    starts.push_back(static_cast<std::size_t>(i));
+    offsets.push_back(static_cast<std::size_t>(i));
   }
   const auto text_of = [&](std::size_t from, std::size_t to) {
-    return word.substr(starts[from], starts[to] - starts[from]);
+    return word.substr(offsets[from], offsets[to] - offsets[from]);
   };
   // The pieces of the word cut without the HMM, as the reference cuts them: blocks by its
   // characters, the route of greatest weight through each, one-character steps of ASCII
@@ -155,17 +155,18 @@ std::uint64_t user_words::suggested_frequency(std::string_view word) const {
         }
       }
     }
-    std::size_t gathered = kNone;  // first of the one-character steps of ASCII letters and digits
+    std::size_t gathered =
+        kNotGathering;  // first of the one-character steps of ASCII letters and digits
     for (std::size_t i = 0; i < n; i += step[i]) {
       if (step[i] == 1 && ascii_alnum(chars[at + i])) {
-        if (gathered == kNone) gathered = at + i;
+        if (gathered == kNotGathering) gathered = at + i;
         continue;
       }
-      if (gathered != kNone) pieces.push_back(text_of(gathered, at + i));
-      gathered = kNone;
+      if (gathered != kNotGathering) pieces.push_back(text_of(gathered, at + i));
+      gathered = kNotGathering;
       pieces.push_back(text_of(at + i, at + i + step[i]));
     }
-    if (gathered != kNone) pieces.push_back(text_of(gathered, end));
+    if (gathered != kNotGathering) pieces.push_back(text_of(gathered, end));
     at = end;
   }
   const double total = static_cast<double>(total_);
