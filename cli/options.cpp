@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "model/model.h"
+#include "model/plain_text.h"
 #include "text_io/text_decoding.h"
 
 namespace cipin {
@@ -80,9 +81,8 @@ bool is_option(std::string_view arg, std::string_view name) {
 // the tagger and of a user dictionary is, with a * after them taking every tag they begin ("*"
 // alone: every tag). Anything else could never match a token.
 std::optional<tag_pattern> parse_tag_pattern(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return std::nullopt;
-  text = text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+  while (!text.empty() && is_ascii_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_ascii_space(text.back())) text.remove_suffix(1);
   tag_pattern p{std::string(text), text.ends_with('*')};
   if (p.prefix) p.name.pop_back();
   if (p.name.empty() && !p.prefix) return std::nullopt;

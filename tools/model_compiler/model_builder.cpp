@@ -45,7 +45,7 @@ bool decode_utf8(std::string_view text, std::u32string& out) {
 
 std::string read_dictionary(const model_source& src, dictionary& dict) {
   std::string_view text = src.text;
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  if (text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
   std::size_t line_no = 0;
   std::u32string word;
   while (!text.empty()) {
