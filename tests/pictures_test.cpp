@@ -413,8 +413,13 @@ TEST(pictures, MasksAreCheckedBeforeTheyAreRead) {
     left_out_words left_out;
     EXPECT_EQ(save_cloud(sample_words(5), cloud, dir.file("c.png"), left_out), expected);
   }
-  // A mask of 9000x9000 pixels is within bounds, though past Qt's own limit on reading.
-  const std::string large = save_white("large.png", {9000, 9000});
+  // A mask of 9000x9000 colour pixels is within bounds, though past Qt's own limit on reading.
+  const std::string large = dir.file("large.png");
+  {
+    QImage colour(9000, 9000, QImage::Format_RGB888);
+    colour.fill(Qt::white);
+    ASSERT_TRUE(colour.save(QString::fromStdString(large)));
+  }
   cloud_options large_mask;
   large_mask.mask_path = large;
   EXPECT_EQ(check_picture_options(large_mask, chart_options{}), "");
