@@ -11,35 +11,10 @@
 #include <cstring>
 
 #include "gui/png_part.h"
+#include "pictures/quiet_stderr.h"
 
 namespace cipin::gui {
 namespace {
-
-// Image decoders also report a damaged file themselves, some (libpng inside Qt) straight to
-// standard error. While a picture is read, standard error is set aside so a failed start-up says
-// one line: ours.
-class quiet_stderr {
- public:
-  quiet_stderr() {
-    std::fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
-    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) close(null);
-  }
-  ~quiet_stderr() {
-    std::fflush(stderr);
-    if (saved_ >= 0) {
-      dup2(saved_, STDERR_FILENO);
-      close(saved_);
-    }
-  }
-  quiet_stderr(const quiet_stderr&) = delete;
-  quiet_stderr& operator=(const quiet_stderr&) = delete;
-
- private:
-  int saved_;
-};
 
 QString open_failure(const char* place, int error) {
   struct stat link;

@@ -1,8 +1,6 @@
 // The pictures of pictures.h: the font and the mask chosen, a layout drawn, the file written
 // whole.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QBuffer>
 #include <QFile>
@@ -19,6 +17,7 @@
 
 #include "pictures/bar_chart.h"
 #include "pictures/pictures.h"
+#include "pictures/quiet_stderr.h"
 #include "pictures/whole_file.h"
 #include "pictures/word_cloud.h"
 
@@ -54,27 +53,6 @@ QFont font_of(const picture_style& style, std::string& error) {
   return chinese.isEmpty() ? QFont() : QFont(chinese.first());
 }
 
-// Standard error sent nowhere while the object lives. Only while the pictures are the one thing
-// the program does (the drawing runs on one thread).
-class silenced_stderr {
- public:
-  silenced_stderr() : saved_(dup(STDERR_FILENO)) {
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) close(null);
-  }
-  ~silenced_stderr() {
-    if (saved_ < 0) return;
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-  }
-  silenced_stderr(const silenced_stderr&) = delete;
-  silenced_stderr& operator=(const silenced_stderr&) = delete;
-
- private:
-  int saved_;
-};
-
 // The mask at `path`, or a null image and the reason in `error`, one line: errno's text when the
 // file cannot be opened, else what is wrong with the picture. Its size is checked from its
 // header before its pixels are read; `gives_size`: the canvas takes its size.
@@ -92,7 +70,7 @@ QImage read_mask(const std::string& path, bool gives_size, std::string& error) {
   }
   // libpng writes its own line on standard error before Qt's reader reports a damaged file; the
   // one line said here is enough.
-  const silenced_stderr quiet;
+  const quiet_stderr quiet;
   QImageReader reader(&file);
   const QSize size = reader.size();
   if (!reader.canRead() || !size.isValid()) {
