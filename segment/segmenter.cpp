@@ -312,7 +312,6 @@ void segmenter::cut_block(std::string_view block, token_sink sink) {
   const std::size_t longest =
       user_ ? std::max<std::size_t>(m.max_word_length(), user_->max_word_length())
             : m.max_word_length();
-  long_steps_.clear();
   const std::size_t ring_mask = std::bit_ceil(longest + 1) - 1;
   best_.resize(ring_mask + 1);
   if (steps_.size() < n) steps_.resize(n);
@@ -322,6 +321,7 @@ void segmenter::cut_block(std::string_view block, token_sink sink) {
   best_[n & ring_mask] = 0;
   symbols_.push_back(0);  // no word goes on past the block
   if (user_) {
+    if (!long_steps_.empty()) long_steps_.clear();
     // may_start_at reads four code points from any start.
     codes_.insert(codes_.end(), 4, -1);
     const double* log_f = user_->model_log_frequencies().data();
@@ -341,7 +341,6 @@ void segmenter::cut_block(std::string_view block, token_sink sink) {
   std::size_t buffered_at = 0;
   for (std::size_t i = 0; i < n;) {
     std::size_t step = steps_[i];
-    if (step == kLongStep) step = long_steps_.at(i);
     if (step == 1) {
       if (buffered == kNoBuffer) {
         buffered = i;
@@ -349,6 +348,8 @@ void segmenter::cut_block(std::string_view block, token_sink sink) {
       }
       at += sequence_length(block[at]);
     } else {
+      // Only a user's word is longer than a byte counts (kLongStep, never 1).
+      if (step == kLongStep) step = long_steps_.at(i);
       if (buffered != kNoBuffer) {
         cut_buffer(block.substr(buffered_at, at - buffered_at), buffered, i, sink);
         buffered = kNoBuffer;
