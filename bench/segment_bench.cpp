@@ -166,6 +166,19 @@ void load_user_dictionary_100k(benchmark::State& state) {
 }
 BENCHMARK(load_user_dictionary_100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// One word of N Han characters added with a frequency, then again without one: its suggested
+// frequency walks every fragment that is a word or a prefix of one.
+void load_one_long_user_word(benchmark::State& state) {
+  std::string word;
+  for (std::int64_t i = 0; i < state.range(0); ++i) word += "汉";
+  for (auto _ : state) {
+    user_words user;
+    user.add(word, 5, "");
+    benchmark::DoNotOptimize(user.add(word, std::nullopt, ""));
+  }
+}
+BENCHMARK(load_one_long_user_word)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 // The benchmark text cut with one of those dictionaries (0: from the text, 1: terms, 2: absent)
 // beside the model and without, in turn; the time is with it, "vs_without" its speed over the speed
 // without.
