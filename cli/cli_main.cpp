@@ -88,7 +88,8 @@ int run(const std::vector<std::string_view>& args, std::FILE* out, std::FILE* er
   const cli_options& o = line.options;
   const bool draws = !o.cloud_path.empty() || !o.chart_path.empty();
   if (!o.cloud_path.empty() && !o.chart_path.empty() && same_file(o.cloud_path, o.chart_path)) {
-    write_to(err, "cipin-cli: --cloud and --chart name the same picture\n" + std::string(kTryHelp));
+    // Compared as files, which the options alone cannot do ("a.png" and "./a.png").
+    write_to(err, usage_error_text("--cloud and --chart name the same picture"));
     return 2;
   }
   // Made only when asked for: it costs a table of the model's weights and some memory.

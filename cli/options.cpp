@@ -65,6 +65,10 @@ const std::string_view kUsage =
 
 const std::string_view kTryHelp = "Try 'cipin-cli --help' for more information.\n";
 
+std::string usage_error_text(std::string_view reason) {
+  return "cipin-cli: " + std::string(reason) + "\n" + std::string(kTryHelp);
+}
+
 std::string version_text() {
   return "cipin-cli " CIPIN_VERSION "\ndictionary: " + std::string(model::builtin().source()) +
          "\n";
@@ -81,8 +85,7 @@ bool is_option(std::string_view arg, std::string_view name) {
 // the tagger and of a user dictionary is, with a * after them taking every tag they begin ("*"
 // alone: every tag). Anything else could never match a token.
 std::optional<tag_pattern> parse_tag_pattern(std::string_view text) {
-  while (!text.empty() && is_ascii_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_ascii_space(text.back())) text.remove_suffix(1);
+  text = trim_ascii_space(text);
   tag_pattern p{std::string(text), text.ends_with('*')};
   if (p.prefix) p.name.pop_back();
   if (p.name.empty() && !p.prefix) return std::nullopt;
@@ -108,7 +111,7 @@ parsed_command_line parse_command_line(const std::vector<std::string_view>& args
   const auto usage_error = [&result](std::string message) {
     result.run = false;
     result.status = 2;
-    result.err = "cipin-cli: " + message + "\n" + std::string(kTryHelp);
+    result.err = usage_error_text(message);
     return result;
   };
   std::vector<std::string_view> count_only;    // options --tokens would ignore
@@ -289,9 +292,6 @@ parsed_command_line parse_command_line(const std::vector<std::string_view>& args
   }
   if (o.cloud_path.empty() && o.chart_path.empty() && !picture_only.empty()) {
     return usage_error(std::string(picture_only.front()) + " is for --cloud or --chart");
-  }
-  if (!o.cloud_path.empty() && o.cloud_path == o.chart_path) {
-    return usage_error("--cloud and --chart name the same picture");
   }
   if (top_given && o.top > 0) o.chart.bars = o.top;
   if (o.keywords != keyword_method::none && !top_given) o.top = 20;

@@ -55,6 +55,9 @@ extern const std::string_view kUsage;
 extern const std::string_view kTryHelp;
 std::string version_text();
 
+// usage_error_text: what a usage error writes: "cipin-cli: REASON" and kTryHelp.
+std::string usage_error_text(std::string_view reason);
+
 // parse_command_line: reads `args` (argv without the program's name). Options take their value
 // as "--name VALUE" or "--name=VALUE" (-j as "-j N" or "-jN"); "--" ends the options and "-" is
 // a file. `default_threads` is -j's value when none is given; --top is 20 with --keywords unless

@@ -21,8 +21,7 @@ namespace cipin {
 // returns around them are stripped. The number is read with correct rounding, as the reference
 // reads it; "inf" and "nan" are refused, so every value is finite. O(line).
 inline std::optional<std::pair<std::string_view, double>> parse_idf_line(std::string_view line) {
-  while (!line.empty() && is_ascii_space(line.front())) line.remove_prefix(1);
-  while (!line.empty() && is_ascii_space(line.back())) line.remove_suffix(1);
+  line = trim_ascii_space(line);
   const std::size_t gap = line.find(' ');
   if (gap == std::string_view::npos || gap == 0) return std::nullopt;
   const std::string_view word = line.substr(0, gap);

@@ -18,6 +18,13 @@ inline bool is_ascii_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
+// trim_ascii_space: `text` without the ASCII whitespace at its ends.
+inline std::string_view trim_ascii_space(std::string_view text) {
+  while (!text.empty() && is_ascii_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_ascii_space(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 // kIdeographicSpace: U+3000 in UTF-8, the space a Chinese input method types: it parts the
 // words of a merge table's line as an ASCII space does.
 inline constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80";

@@ -55,7 +55,7 @@ chart_layout lay_out_chart(const std::vector<picture_word>& words, const QFont& 
   }
   chart.font.setPixelSize(std::clamp(int(chart.pitch * 0.5), 8, 40));
   const QFontMetrics metrics(chart.font);
-  const int gap = metrics.height() / 2;
+  const int gap = chart.gap = metrics.height() / 2;
   int label_width = 0, value_width = 0;
   double most = 0;
   for (const picture_word& bar : words) {
@@ -85,7 +85,7 @@ void paint_chart(QPainter& painter, const chart_layout& chart) {
   painter.fillRect(QRect(QPoint(0, 0), chart.size), Qt::white);
   if (!chart.no_room.empty()) return;
   painter.setFont(chart.font);
-  const int gap = QFontMetrics(chart.font).height() / 2;
+  const int gap = chart.gap;
   const int w = chart.size.width();
   const int left = chart.left, right = chart.right, top = chart.top, bottom = chart.bottom;
   const double step = chart.step, scale_top = chart.scale_top;

@@ -26,6 +26,7 @@ struct chart_layout {
   // Where the bars go: from x `left` (after the labels) to `right` (before the values), from y
   // `top` down to `bottom`, `pitch` pixels a bar; the scale from 0 to `scale_top` by `step`.
   int left = 0, right = 0, top = 0, bottom = 0;
+  int gap = 0;  // between a label and its bar
   double pitch = 0, step = 1, scale_top = 1;
   // "" when the bars fit; else why not, and nothing is to be drawn.
   std::string no_room;

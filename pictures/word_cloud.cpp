@@ -93,8 +93,8 @@ struct word_picture {
   QPoint origin;
 };
 
-word_picture draw_alone(const QPainterPath& word, int pixel_size, bool vertical) {
-  QPainterPath outline = sized_outline(word, pixel_size, vertical);
+// draw_alone: the word whose outline, at the size tried, is `outline`.
+word_picture draw_alone(QPainterPath outline) {
   const QRect box = outline.boundingRect().toAlignedRect().adjusted(-2, -2, 2, 2);
   QImage image(box.size(), QImage::Format_Alpha8);
   if (image.isNull() || box.isEmpty()) return {};
@@ -365,10 +365,11 @@ cloud_layout lay_out_cloud(const std::vector<picture_word>& words, const QFont& 
         // The ink lies within 2 pixels of the outline's bounds: a word whose bounds cannot fit
         // is passed over before it is drawn (a run of letters is one long token, and drawing it
         // at every size tried would cost gigabytes).
-        const QRectF bounds = sized_outline(outline, pixels, vertical).boundingRect();
+        QPainterPath sized = sized_outline(outline, pixels, vertical);
+        const QRectF bounds = sized.boundingRect();
         if (bounds.width() - 2 > size.width() || bounds.height() - 2 > size.height()) continue;
         if (!vertical && bounds.width() - 2 > size.width() * 0.9) continue;
-        word_picture alone = draw_alone(outline, pixels, vertical);
+        word_picture alone = draw_alone(std::move(sized));
         if (alone.ink.isNull()) break;
         if (!vertical && alone.ink.width() > size.width() * 0.9) continue;
         int x = 0, y = 0;

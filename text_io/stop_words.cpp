@@ -7,8 +7,7 @@ namespace cipin {
 namespace {
 
 void add_line(std::string_view line, word_set& words) {
-  while (!line.empty() && is_ascii_space(line.front())) line.remove_prefix(1);
-  while (!line.empty() && is_ascii_space(line.back())) line.remove_suffix(1);
+  line = trim_ascii_space(line);
   if (line.empty() || line.front() == '#') return;
   words.emplace(line);
 }

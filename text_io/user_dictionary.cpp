@@ -78,11 +78,7 @@ std::string add_dictionary_file(byte_source& source, const std::string& name, us
     if (const std::optional<std::size_t> bad = find_invalid_utf8(raw)) {
       return place + ": invalid UTF-8 at byte " + std::to_string(line_start + *bad);
     }
-    std::size_t first = 0;
-    std::size_t end = raw.size();
-    while (first < end && is_ascii_space(raw[first])) ++first;
-    while (end > first && is_ascii_space(raw[end - 1])) --end;
-    std::string_view text = raw.substr(first, end - first);
+    std::string_view text = trim_ascii_space(raw);
     while (text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
     if (text.empty()) return {};
     // The shortest word (one character at least) after which the rest matches.

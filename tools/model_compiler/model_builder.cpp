@@ -348,10 +348,9 @@ std::string read_idf(const model_source& src, keyword_table& idf) {
     const std::string_view line = text.substr(0, eol);
     text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
     if (!add_idf_line(line, table)) return located(src.name, line_no, "expected \"word idf\"");
-    if (const auto entry = parse_idf_line(line)) {
-      std::u32string word;
-      if (!decode_utf8(entry->first, word)) return located(src.name, line_no, "invalid UTF-8");
-    }
+    // Past the word a line is ASCII, so the word is UTF-8 when the line is.
+    std::u32string decoded;
+    if (!decode_utf8(line, decoded)) return located(src.name, line_no, "invalid UTF-8");
   }
   settle_median(table);
   idf.median = table.median;
