@@ -1,6 +1,7 @@
 // The word cloud and the bar chart drawn in-process on Qt's offscreen platform: where words go,
 // the mask, the fonts, and the files written.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -462,7 +463,10 @@ TEST(pictures, DevicesAndPipesAreWrittenIntoNeverReplaced) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   std::string read;
   std::thread reader([&] { read = read_file(fifo); });
-  EXPECT_EQ(save_chart(sample_words(3), chart_options{}, fifo, left_out), "");
+  const std::string error = save_chart(sample_words(3), chart_options{}, fifo, left_out);
+  EXPECT_EQ(error, "");
+  if (!error.empty())
+    close(open(fifo.c_str(), O_WRONLY));  // so that the reader is not left waiting
   reader.join();
   EXPECT_TRUE(read.starts_with("<?xml")) << read.substr(0, 20);
   ASSERT_EQ(lstat(fifo.c_str(), &after), 0);
