@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
+#include <csignal>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -495,8 +496,18 @@ TEST(pictures, FreePixelsWithoutMemoryIsNull) {
     setrlimit(RLIMIT_AS, &rl);
     _exit(free_pixels(mask, QSize(10000, 10000)).isNull() ? 0 : 3);
   }
+  // Forked from a process with threads, the child could in principle block on a lock one of
+  // them held: it gets a minute, never the whole run.
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  pid_t ended = 0;
+  for (int waited = 0; (ended = waitpid(child, &status, WNOHANG)) == 0 && waited < 1200; ++waited)
+    usleep(50'000);
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the child did not end within a minute";
+  }
+  ASSERT_EQ(ended, child);
   ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
