@@ -101,8 +101,15 @@ void main_window::cipin() {
       b.add_words(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
     }
     top_10 = b.rank_top_10();
-    // Line 1 is the ranking; lines 2 and 3 are its two halves, the words l1 and their counts l2.
-    lines = diagnostic_lines(top_10);
+    // Line 1 is the ranking; lines 2 and 3 are its two halves, the words l1 and their counts
+    // as decimal text l2.
+    std::vector<std::string> l1;
+    std::vector<std::string> l2;
+    for (const ranking_entry& entry : top_10) {
+      l1.push_back(entry.word);
+      l2.push_back(std::to_string(entry.count));
+    }
+    lines = ranking_line(top_10) + quoted_line(l1) + quoted_line(l2);
     if (!top_10.empty()) make_slots();
     for (std::size_t r = 0; r < top_10.size(); ++r) {
       slots_[r]->prepare_entry(QString::fromStdString(top_10[r].word), top_10[r].count);
