@@ -17,6 +17,7 @@
 #include "cli/options.h"
 #include "cli/picture_loader.h"
 #include "count/merge_table.h"
+#include "segment/script.h"
 #include "segment/user_words.h"
 #include "text_io/idf_file.h"
 #include "text_io/merge_file.h"
@@ -94,14 +95,24 @@ int run(const std::vector<std::string_view>& args, std::FILE* out, std::FILE* er
   }
   // Made only when asked for: it costs a table of the model's weights and some memory.
   std::optional<user_words> user;
+  // The same words converted, for files cut converted: a traditional dictionary then serves a
+  // traditional text, and a simplified one too.
+  std::optional<user_words> converted_user;
   if (!o.dictionary_files.empty()) {
     user.emplace();
+    converted_words also;
+    if (o.text_script != script::simplified) {
+      converted_user.emplace();
+      also = {
+          converter_for(o.text_script == script::automatic ? script::traditional : o.text_script),
+          &*converted_user};
+    }
     // Entries that can never be cut out are reported and kept.
     const int status = read_each(o.dictionary_files, "the dictionary ", err,
                                  [&](file_source& file, const std::string& name) {
                                    std::vector<std::string> warnings;
                                    std::string fault =
-                                       add_dictionary_file(file, name, *user, warnings);
+                                       add_dictionary_file(file, name, *user, warnings, also);
                                    for (const std::string& w : warnings)
                                      write_to(err, "cipin-cli: " + w + "\n");
                                    return fault;
@@ -110,7 +121,8 @@ int run(const std::vector<std::string_view>& args, std::FILE* out, std::FILE* er
   }
   count_inputs inputs;
   inputs.user = user && !user->empty() ? &*user : nullptr;
-  if (o.mode != cli_mode::count) return run_tokens(o, inputs.user, out, err);
+  inputs.converted_user = converted_user && !converted_user->empty() ? &*converted_user : nullptr;
+  if (o.mode != cli_mode::count) return run_tokens(o, inputs, out, err);
   word_set stop_words;
   if (const int status = read_each(o.stop_word_files, "the stop words of ", err,
                                    [&](file_source& file, const std::string& name) {

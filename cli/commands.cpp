@@ -5,10 +5,12 @@
 #include <new>
 #include <string_view>
 
+#include "count/converted_rules.h"
 #include "count/parallel_pieces.h"
 #include "count/word_counts.h"
 #include "formats/json_string.h"
 #include "formats/ranking_formats.h"
+#include "segment/script.h"
 #include "segment/segmenter.h"
 #include "text_io/text_input.h"
 
@@ -65,14 +67,34 @@ std::string read_pieces(const std::string& path, const std::string& encoding, st
   return status == text_input::status::fault ? input.fault() : std::string();
 }
 
-// Counts the file at `path` into `counts`, piece by piece; "" or what went wrong (the counts
-// then hold an unknown part of it).
-template <class Counts>
+// script_of: the script the file at `path` is cut in: the one asked for, or under auto the one
+// its first piece shows; a script other than simplified is reported on `err`.
+script script_of(const cli_options& options, std::string_view first_piece, const std::string& path,
+                 std::FILE* err) {
+  const script s =
+      options.text_script == script::automatic ? detect_script(first_piece) : options.text_script;
+  if (s != script::simplified) {
+    complain(err, display_name(path),
+             "cut as " + std::string(script_description(s)) + " (OpenCC " +
+                 std::string(conversion_of(s)) + ")");
+  }
+  return s;
+}
+
+// Counts the file at `path` into `counts`, piece by piece, after `prepare(first_piece)` has set
+// how its pieces are counted; "" or what went wrong (the counts then hold an unknown part of it).
+template <class Counts, class Prepare>
 std::string count_file(const std::string& path, const std::string& encoding,
-                       parallel_pieces<Counts>& counter, Counts& counts, std::FILE* err) {
+                       parallel_pieces<Counts>& counter, Counts& counts, Prepare prepare,
+                       std::FILE* err) {
+  bool first = true;
   // add hands back the memory of an earlier piece.
-  std::string fault = read_pieces(path, encoding, counter.piece_size(), err,
-                                  [&](std::string& piece) { counter.add(piece, counts); });
+  std::string fault =
+      read_pieces(path, encoding, counter.piece_size(), err, [&](std::string& piece) {
+        if (first) prepare(path, std::string_view(piece));
+        first = false;
+        counter.add(piece, counts);
+      });
   if (fault.empty()) counter.flush(counts);
   return fault;
 }
@@ -83,21 +105,23 @@ struct counted_files {
   bool whole = true;
 };
 
-// count_each_file: counts each file of `options` into `file_counts` with `counter`; a file read
-// well is joined to the total by `join(file_counts)`, and `table(first)` is written after it; a
-// bad one is reported and adds nothing. Out of memory, or standard output failing, ends the run:
-// the total may then hold part of a file.
-template <class Counts, class Join, class Table>
+// count_each_file: counts each file of `options` into `file_counts` with `counter`, after
+// `prepare(path, first_piece)` has set how; a file read well is joined to the total by
+// `join(file_counts)`, and `table(first)` is written after it; a bad one is reported and adds
+// nothing. Out of memory, or standard output failing, ends the run: the total may then hold
+// part of a file.
+template <class Counts, class Prepare, class Join, class Table>
 counted_files count_each_file(const cli_options& options, parallel_pieces<Counts>& counter,
-                              Counts& file_counts, Join join, Table table, std::FILE* out,
-                              std::FILE* err) {
+                              Counts& file_counts, Prepare prepare, Join join, Table table,
+                              std::FILE* out, std::FILE* err) {
   int status = 0;
   bool first = true;
   for (const std::string& path : options.files) {
     try {
       // A file's words join the total only once it has all been read well.
       file_counts.clear();
-      if (std::string fault = count_file(path, options.encoding, counter, file_counts, err);
+      if (std::string fault =
+              count_file(path, options.encoding, counter, file_counts, prepare, err);
           !fault.empty()) {
         counter.discard();  // pieces read before the fault must not join the next file
         complain(err, display_name(path), fault);
@@ -126,6 +150,14 @@ int run_count(const cli_options& options, const count_inputs& inputs, std::FILE*
   const merge_table& merge = inputs.merge ? *inputs.merge : kNoGroups;
   const user_words* user = inputs.user;
   const std::size_t last_size = picture_ranking_size(options);
+  // The converter of the files not cut as simplified (under auto, those found traditional).
+  const script_converter* converter = converter_for(
+      options.text_script == script::automatic ? script::traditional : options.text_script);
+  // converter_of: how a file of script `s` is cut, and with which of the user's words.
+  const auto converter_of = [&](script s) { return s == script::simplified ? nullptr : converter; };
+  const auto user_of = [&](script s) {
+    return s == script::simplified ? user : inputs.converted_user;
+  };
   // Puts `rank()` where `pictured` points, when it points anywhere and the run went through
   // every file; false when memory ran out.
   const auto picture = [&](const counted_files& counted, auto rank) {
@@ -144,8 +176,24 @@ int run_count(const cli_options& options, const count_inputs& inputs, std::FILE*
     textrank_graph file_graph(options.rule, &stop_words, user);
     parallel_pieces<textrank_graph> counter(
         options.threads, [&] { return textrank_graph(options.rule, &stop_words, user); });
+    std::optional<word_set> converted_stop_words;
+    const auto prepare = [&](const std::string& path, std::string_view first_piece) {
+      const script s = script_of(options, first_piece, path, err);
+      if (s != script::simplified && !converted_stop_words) {
+        converted_stop_words.emplace();
+        for (const std::string& w : stop_words) {
+          converted_stop_words->insert(converter->convert_word(w));
+        }
+      }
+      const word_set* converted = s == script::simplified ? nullptr : &*converted_stop_words;
+      const auto set = [&](textrank_graph& graph) {
+        graph.set_conversion(converter_of(s), user_of(s), converted);
+      };
+      counter.for_each_count(set);
+      set(file_graph);
+    };
     const counted_files counted = count_each_file(
-        options, counter, file_graph,
+        options, counter, file_graph, prepare,
         [&](textrank_graph& file) {
           file.end_text();
           total.merge(file);
@@ -158,37 +206,71 @@ int run_count(const cli_options& options, const count_inputs& inputs, std::FILE*
   word_counts file_counts(model::builtin(), user, options.rule);
   parallel_counts counter(options.threads, user, options.rule);
   const idf_table* idf = inputs.idf;
-  const idf_lookup idf_of =
+  const idf_lookup table_idf =
       idf ? idf_lookup([idf](std::span<const std::string_view> words, std::span<double> out) {
         for (std::size_t i = 0; i < words.size(); ++i) out[i] = idf->idf(words[i]);
       })
           : idf_lookup(builtin_idf);
+  // Once a file was cut converted, stop words and groups hold by conversion, and a word weighs
+  // the idf of its conversion.
+  std::optional<converted_rules> rules;
+  const idf_lookup idf_of = [&](std::span<const std::string_view> words, std::span<double> out) {
+    if (!rules) return table_idf(words, out);
+    std::vector<std::string> converted;
+    converted.reserve(words.size());
+    for (const std::string_view w : words) converted.push_back(rules->convert(w));
+    const std::vector<std::string_view> views(converted.begin(), converted.end());
+    table_idf(views, out);
+  };
   const auto counted_words = [&](std::size_t words) {
-    return merge.empty() ? total.rank(words, stop_words)
-                         : rank_merged(total, words, merge, stop_words);
+    const word_set& left_out = rules ? rules->left_out() : stop_words;
+    const merge_table& groups = rules ? rules->merge() : merge;
+    return groups.empty() ? total.rank(words, left_out)
+                          : rank_merged(total, words, groups, left_out);
+  };
+  const auto prepare = [&](const std::string& path, std::string_view first_piece) {
+    const script s = script_of(options, first_piece, path, err);
+    if (s != script::simplified && !rules) rules.emplace(*converter, stop_words, merge);
+    const auto set = [&](word_counts& counts) {
+      counts.set_conversion(converter_of(s), user_of(s));
+    };
+    counter.for_each_count(set);
+    set(file_counts);
   };
   const counted_files counted = count_each_file(
-      options, counter, file_counts, [&](word_counts& file) { total.merge(file); },
+      options, counter, file_counts, prepare,
+      [&](word_counts& file) {
+        total.merge(file);
+        if (rules) rules->update(total);
+      },
       [&](bool first) {
         if (options.keywords == keyword_method::tfidf) {
-          return format_keywords(rank_tfidf(total, options.top, idf_of, stop_words), options.format,
-                                 first);
+          return format_keywords(
+              rank_tfidf(total, options.top, idf_of, rules ? rules->left_out() : stop_words),
+              options.format, first);
         }
         return format_ranking(counted_words(options.top), options.format, first);
       },
       out, err);
   const bool pictured_well =
       options.keywords == keyword_method::tfidf
-          ? picture(counted, [&] { return rank_tfidf(total, last_size, idf_of, stop_words); })
+          ? picture(counted,
+                    [&] {
+                      return rank_tfidf(total, last_size, idf_of,
+                                        rules ? rules->left_out() : stop_words);
+                    })
           : picture(counted, [&] { return counted_words(last_size); });
   return pictured_well ? counted.status : 1;
 }
 
-int run_tokens(const cli_options& options, const user_words* user, std::FILE* out, std::FILE* err) {
+int run_tokens(const cli_options& options, const count_inputs& inputs, std::FILE* out,
+               std::FILE* err) {
+  const script_converter* converter = converter_for(
+      options.text_script == script::automatic ? script::traditional : options.text_script);
   constexpr std::size_t kChunk = std::size_t{256} << 10;
   constexpr std::size_t kFlushAt = std::size_t{1} << 16;
   int status = 0;
-  segmenter seg(model::builtin(), user);
+  segmenter seg(model::builtin(), inputs.user);
   std::string written;
   written.reserve(2 * kFlushAt);
   for (const std::string& path : options.files) {
@@ -199,8 +281,15 @@ int run_tokens(const cli_options& options, const user_words* user, std::FILE* ou
           written.clear();
         }
       };
+      bool first = true;
       const std::string fault =
           read_pieces(path, options.encoding, kChunk, err, [&](const std::string& piece) {
+            if (first) {
+              const script s = script_of(options, piece, path, err);
+              seg.set_conversion(s == script::simplified ? nullptr : converter,
+                                 s == script::simplified ? inputs.user : inputs.converted_user);
+              first = false;
+            }
             if (options.mode == cli_mode::tagged) {
               seg.segment_tagged(piece, [&](std::string_view token, std::string_view tag) {
                 if (!options.rule.tags.empty() && !options.rule.tag_matches(tag)) return;

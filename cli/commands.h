@@ -32,7 +32,10 @@ struct count_inputs {
   const word_set* stop_words = nullptr;  // left out after merging
   const merge_table* merge = nullptr;    // each group counted as one word (merge_table.h)
   const user_words* user = nullptr;      // cut beside the dictionary's words
-  const idf_table* idf = nullptr;        // TF-IDF's table instead of the built-in one
+  // The same words as the run's conversion converts them (options.text_script: t2s under auto),
+  // for the files cut converted.
+  const user_words* converted_user = nullptr;
+  const idf_table* idf = nullptr;  // TF-IDF's table instead of the built-in one
 };
 
 // run_count: counts each file of `options` as one press and writes, after each, the ranking of all
@@ -55,6 +58,7 @@ int run_count(const cli_options& options, const count_inputs& inputs, std::FILE*
 // time, so a file of any size needs little memory (its longest block aside). A bad file is
 // reported where its fault lies, after the tokens before it, and the next goes on. Exit status
 // as run_count's; throws std::bad_alloc when memory runs out before the first file.
-int run_tokens(const cli_options& options, const user_words* user, std::FILE* out, std::FILE* err);
+int run_tokens(const cli_options& options, const count_inputs& inputs, std::FILE* out,
+               std::FILE* err);
 
 }  // namespace cipin

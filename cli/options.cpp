@@ -4,6 +4,7 @@
 #include <charconv>
 #include <optional>
 
+#include "model/conversion_tables.h"
 #include "model/model.h"
 #include "model/plain_text.h"
 #include "text_io/text_decoding.h"
@@ -14,10 +15,12 @@ const std::string_view kUsage =
     "usage: cipin-cli [--top N] [--format lines|tsv|csv|json] [--stopwords FILE]\n"
     "                 [--merge FILE] [--dict FILE] [--pos TAGS] [--min-length N]\n"
     "                 [--keywords tfidf|textrank] [--idf FILE] [-j N] [--encoding NAME]\n"
+    "                 [--script auto|simplified|traditional|tw|hk]\n"
     "                 [--cloud PICTURE [--max-words N] [--seed N] [--mask PICTURE]]\n"
     "                 [--chart PICTURE] [--size WxH] [--font FAMILY] [FILE...]\n"
-    "       cipin-cli --tokens [--dict FILE] [--encoding NAME] [FILE...]\n"
-    "       cipin-cli --tagged [--pos TAGS] [--dict FILE] [--encoding NAME] [FILE...]\n"
+    "       cipin-cli --tokens [--dict FILE] [--encoding NAME] [--script S] [FILE...]\n"
+    "       cipin-cli --tagged [--pos TAGS] [--dict FILE] [--encoding NAME] [--script S]\n"
+    "                 [FILE...]\n"
     "\n"
     "Counts the words of each FILE as one press of cipin's count button: after each file it\n"
     "prints the most frequent words of all files so far with their counts.\n"
@@ -58,8 +61,14 @@ const std::string_view kUsage =
     "  --tagged         print every token of each FILE with its part of speech, as a JSON\n"
     "                   array [\"word\", \"tag\"] a line\n"
     "  --encoding NAME  the files' encoding (GB18030, GBK, Big5, UTF-16, ...; default UTF-8)\n"
+    "  --script S       how a file's Chinese is cut: auto (default) decides for each file by\n"
+    "                   its start; simplified cuts it as it stands; traditional, tw (Taiwan)\n"
+    "                   and hk (Hong Kong) cut it as OpenCC converts it to simplified (t2s,\n"
+    "                   tw2s, hk2s), each word still spelt as in the file; standard error\n"
+    "                   names each file cut so\n"
     "  --help           show this help\n"
-    "  --version        show the version and where the dictionary came from\n"
+    "  --version        show the version and where the dictionary and OpenCC's tables came\n"
+    "                   from\n"
     "\n"
     "With no FILE, or when FILE is -, read standard input.\n";
 
@@ -71,7 +80,7 @@ std::string usage_error_text(std::string_view reason) {
 
 std::string version_text() {
   return "cipin-cli " CIPIN_VERSION "\ndictionary: " + std::string(model::builtin().source()) +
-         "\n";
+         "\ntraditional Chinese: " + std::string(conversion_tables::builtin().source()) + "\n";
 }
 
 namespace {
@@ -135,6 +144,11 @@ parsed_command_line parse_command_line(const std::vector<std::string_view>& args
       o.mode = cli_mode::tokens;
     } else if (arg == "--tagged") {
       o.mode = cli_mode::tagged;
+    } else if (is_option(arg, "--script")) {
+      const std::optional<std::string_view> value = value_of("--script");
+      const std::optional<script> parsed = value ? script_named(*value) : std::nullopt;
+      if (!parsed) return usage_error("--script needs auto, simplified, traditional, tw or hk");
+      o.text_script = *parsed;
     } else if (is_option(arg, "--encoding")) {
       const std::optional<std::string_view> value = value_of("--encoding");
       if (!value) return usage_error("--encoding needs a NAME");

@@ -9,6 +9,7 @@
 #include "formats/ranking_formats.h"
 #include "pictures/pictures.h"
 #include "segment/count_rule.h"
+#include "segment/script.h"
 
 namespace cipin {
 
@@ -18,8 +19,9 @@ enum class keyword_method { none, tfidf, textrank };
 struct cli_options {
   cli_mode mode = cli_mode::count;
   std::string encoding = "UTF-8";
-  std::size_t top = 10;  // 0: every word; 20 by default with keywords
-  count_rule rule;       // --min-length, --pos (with --tagged, which tags it writes)
+  script text_script = script::automatic;  // how each file's Chinese is cut (--script)
+  std::size_t top = 10;                    // 0: every word; 20 by default with keywords
+  count_rule rule;  // --min-length, --pos (with --tagged, which tags it writes)
   keyword_method keywords = keyword_method::none;
   std::string idf_file;  // "" for the built-in table
   unsigned threads = 1;  // 1..1024
@@ -50,7 +52,7 @@ struct parsed_command_line {
 };
 
 // kUsage: the help text; kTryHelp: the line after a usage error's reason; version_text: the
-// version lines, with where the dictionary data came from.
+// version lines, with where the dictionary data and the conversion tables came from.
 extern const std::string_view kUsage;
 extern const std::string_view kTryHelp;
 std::string version_text();
@@ -65,8 +67,9 @@ std::string usage_error_text(std::string_view reason);
 // missing or out of range, a --pos tag that no token can have (tags are letters a to z, a * after
 // them for every tag they begin; blanks around the commas are allowed), an option that the chosen
 // mode would ignore (--tokens takes only
-// --encoding and --dict, --tagged those and --pos), --idf without --keywords tfidf, --merge
-// with --keywords, a picture not named .png or .svg, or a picture's option without the picture
+// --encoding, --script and --dict, --tagged those and --pos), --idf without --keywords tfidf,
+// --merge with --keywords, a picture not named .png or .svg, or a picture's option without the
+// picture
 // (--size and --font need --cloud or --chart; --max-words, --seed and --mask need --cloud). Throws
 // std::bad_alloc.
 parsed_command_line parse_command_line(const std::vector<std::string_view>& args,

@@ -120,6 +120,13 @@ textrank_graph::textrank_graph(count_rule rule, const std::unordered_set<std::st
   if (rule_.tags.empty()) rule_.tags = {{"ns"}, {"n"}, {"vn"}, {"v"}};
 }
 
+void textrank_graph::set_conversion(const script_converter* converter, const user_words* user,
+                                    const std::unordered_set<std::string>* converted_stop_words) {
+  converter_ = converter;
+  converted_stop_words_ = converted_stop_words;
+  segmenter_.set_conversion(converter, user);
+}
+
 void textrank_graph::add(std::string_view token, std::string_view tag) {
   word_interner::id id = kLeftOut;
   if (rule_.tag_matches(tag) && rule_.long_enough(token)) {
@@ -131,8 +138,12 @@ void textrank_graph::add(std::string_view token, std::string_view tag) {
     }
     if (stop_[id] == kUnknown) {
       static const std::unordered_set<std::string> kNoExtra;
-      stop_[id] =
-          is_keyword_stop_word(token, stop_words_ ? *stop_words_ : kNoExtra) ? kStop : kKeep;
+      const bool stop =
+          converter_
+              ? is_keyword_stop_word(converter_->convert_word(token),
+                                     converted_stop_words_ ? *converted_stop_words_ : kNoExtra)
+              : is_keyword_stop_word(token, stop_words_ ? *stop_words_ : kNoExtra);
+      stop_[id] = stop ? kStop : kKeep;
     }
     if (stop_[id] == kStop) {
       id = kLeftOut;

@@ -70,6 +70,13 @@ class textrank_graph {
   // current text. Throws std::bad_alloc.
   void add_words(std::string_view piece);
 
+  // set_conversion: the pieces added from now on are cut as `converter` converts them (null: as
+  // they stand), with `user`'s words (null: none); segmenter::set_conversion says how. While a
+  // converter is set, a word is a stop word when its conversion is one of `converted_stop_words`
+  // (the stop words, each converted), or a built-in one. All must outlive their use.
+  void set_conversion(const script_converter* converter, const user_words* user,
+                      const std::unordered_set<std::string>* converted_stop_words);
+
   // add: the next token of the current text and its tag. Throws std::bad_alloc.
   // end_text: the text is over (its last pairs are taken); the next token starts another, with
   // no pair across. rank and merge see a text only once it has ended.
@@ -97,6 +104,8 @@ class textrank_graph {
   };
   count_rule rule_;
   const std::unordered_set<std::string>* stop_words_;
+  const script_converter* converter_ = nullptr;
+  const std::unordered_set<std::string>* converted_stop_words_ = nullptr;
   segmenter segmenter_;
   // The first kSpan - 1 tokens since the graph was made or cleared, as unpaired_ keeps them,
   // while it has ended no text: what pairs with the tokens of a graph merged before it.

@@ -19,6 +19,11 @@ std::string merge_table::add_group(std::span<const std::string_view> words,
   return {};
 }
 
+void merge_table::join(std::string_view member, std::string_view word) {
+  const std::size_t group = group_of_.at(std::string(member));
+  group_of_.try_emplace(std::string(word), group);
+}
+
 std::optional<std::string_view> merge_table::canonical(std::string_view word) const {
   const auto it = group_of_.find(std::string(word));
   if (it == group_of_.end()) return std::nullopt;

@@ -37,6 +37,17 @@ class merge_table {
 
   bool empty() const { return groups_.empty(); }
 
+  // join: puts `word` in the group of `member` (which must be in one), unless `word` is in a
+  // group already; for spellings found while counting. Throws std::bad_alloc.
+  void join(std::string_view member, std::string_view word);
+
+  // for_each_word: calls `f(word, canonical)` for every word of every group, canonical words
+  // included, in no set order.
+  template <class F>
+  void for_each_word(F f) const {
+    for (const auto& [word, group] : group_of_) f(std::string_view(word), groups_[group].canonical);
+  }
+
  private:
   struct group {
     std::string canonical;

@@ -58,6 +58,14 @@ class parallel_pieces {
     while (merged_ < filled_) merge_oldest(total);
   }
 
+  // for_each_count: calls `f` with each counting thread's count, to change how the pieces added
+  // next are counted (set_conversion). No piece may be in flight: call it before the first add,
+  // or after flush or discard.
+  template <class F>
+  void for_each_count(F f) {
+    for (job& j : jobs_) f(j.counts);
+  }
+
   // discard: waits for the pieces being counted and drops every piece not yet in a total, for
   // a text that turned out bad half way.
   void discard();

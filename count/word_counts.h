@@ -42,6 +42,13 @@ class word_counts {
   // drop them).
   void add_words(std::string_view text);
 
+  // set_conversion: the texts added from now on are cut as `converter` converts them (null: as
+  // they stand), with `user`'s words (null: none); segmenter::set_conversion says how. Words
+  // keep the spelling of the text they came from.
+  void set_conversion(const script_converter* converter, const user_words* user) {
+    segmenter_.set_conversion(converter, user);
+  }
+
   // merge: adds the counts of `later` as if its texts had been added after this one's: words new
   // to this count take ids in `later`'s order of first occurrence; `later` is left empty, its
   // memory kept for the next text. O(distinct words of later), or O(1) when this count is empty

@@ -1,10 +1,13 @@
 #include "count/word_tally.h"
 
+#include "segment/script.h"
+
 namespace cipin {
 
 void word_tally::add_words(std::string_view text) {
   const checkpoint before = save();
   try {
+    segmenter_.set_conversion(converter_for(detect_script(text)), nullptr);
     batches_.intern_words(
         segmenter_, interned_, text,
         [this](std::span<const word_interner::id> ids) { word_ids_.append(ids); });

@@ -32,9 +32,12 @@ class word_tally {
   explicit word_tally(const model& m = model::builtin()) : segmenter_(m) {}
 
   // add_words: segments the whole of `text` (UTF-8, as it is) and appends every token whose
-  // length is not one code point to the end of the tally. An empty text, or one of
+  // length is not one code point to the end of the tally. A traditional Chinese text
+  // (detect_script, segment/script.h) is cut as OpenCC's t2s converts it, its words kept as the
+  // text spells them; any other text is cut as it stands. An empty text, or one of
   // one-character tokens only, leaves the tally as it was. Cost: the segmentation plus one hash
-  // lookup a word. Throws std::bad_alloc when memory runs out (std::length_error past 2^32 - 2
+  // lookup a word, and the detection (64 KiB of the text at most); a traditional text, its
+  // conversion too. Throws std::bad_alloc when memory runs out (std::length_error past 2^32 - 2
   // distinct words); the tally is then exactly as it was before the call.
   void add_words(std::string_view text);
 

@@ -99,7 +99,24 @@ std::vector<std::string_view> segmenter::segment(std::string_view text) {
   return tokens;
 }
 
+void segmenter::set_conversion(const script_converter* converter, const user_words* user) {
+  converter_ = converter;
+  user_ = user && !user->empty() ? user : nullptr;
+}
+
 void segmenter::segment_tagged(std::string_view text, tagged_sink sink) {
+  if (converts(text)) {
+    const converted_text& c = converted_;
+    const auto back = [&](std::string_view token, std::string_view tag) {
+      sink(c.original(token), tag);
+    };
+    tag_as_is(c.text(), back);
+  } else {
+    tag_as_is(text, sink);
+  }
+}
+
+void segmenter::tag_as_is(std::string_view text, tagged_sink sink) {
   words_only_ = false;
   tagged_ = &sink;
   ascii_ = tagging_ascii_;
@@ -121,16 +138,30 @@ void segmenter::segment_tagged(std::string_view text, tagged_sink sink) {
 
 void segmenter::segment(std::string_view text, token_sink sink) {
   words_only_ = false;
-  if (user_) {
-    run<true>(text, sink);
-  } else {
-    run<false>(text, sink);
-  }
+  cut(text, sink);
 }
 
 void segmenter::segment_words(std::string_view text, token_sink sink) {
   words_only_ = true;
-  if (user_) {
+  cut(text, sink);
+}
+
+bool segmenter::converts(std::string_view text) {
+  if (!converter_) return false;
+  converter_->convert(text, converted_);
+  return converted_.changed();
+}
+
+void segmenter::cut(std::string_view text, token_sink sink) {
+  if (converts(text)) {
+    const converted_text& c = converted_;
+    const auto back = [&](std::string_view token) { sink(c.original(token)); };
+    if (user_) {
+      run<true>(c.text(), back);
+    } else {
+      run<false>(c.text(), back);
+    }
+  } else if (user_) {
     run<true>(text, sink);
   } else {
     run<false>(text, sink);

@@ -30,6 +30,7 @@
 #include "model/model.h"
 #include "segment/char_class.h"
 #include "segment/pos_hmm.h"
+#include "segment/script_converter.h"
 #include "segment/sink.h"
 #include "segment/user_words.h"
 
@@ -72,7 +73,19 @@ class segmenter {
   // HMM's (pos_hmm.h) and one walk of the trie a token.
   void segment_tagged(std::string_view text, tagged_sink sink);
 
+  // set_conversion: from the next call on, each text is cut as `converter` converts it (null:
+  // as it stands), with `user`'s words beside the model's (null: none) in place of those given
+  // before, and every token is still a view into the text given: the span of it that the
+  // converted token covers. Tags are those of the converted tokens. Both must outlive their use;
+  // the converter's and the user words' scripts should agree (user words added as converted).
+  // Cost: a conversion of each text (script_converter.h); a text it leaves as it is costs no more.
+  void set_conversion(const script_converter* converter, const user_words* user);
+
  private:
+  // converts: whether the converter changes `text`, whose conversion is then in converted_.
+  bool converts(std::string_view text);
+  void cut(std::string_view text, token_sink sink);
+  void tag_as_is(std::string_view text, tagged_sink sink);
   template <bool kUser>
   void run(std::string_view text, token_sink sink);
   void cut_block(std::string_view block, token_sink sink);
@@ -111,6 +124,8 @@ class segmenter {
 
   const model* model_;
   const user_words* user_;
+  const script_converter* converter_ = nullptr;
+  converted_text converted_;
   const std::uint8_t* ascii_;
   bool words_only_ = false;  // the call is segment_words
   // The call is segment_tagged: tokens go to *tagged_, and the ASCII classes are tagging_ascii_.

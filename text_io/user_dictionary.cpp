@@ -67,7 +67,7 @@ bool can_be_cut_out(std::string_view word) {
 }  // namespace
 
 std::string add_dictionary_file(byte_source& source, const std::string& name, user_words& words,
-                                std::vector<std::string>& warnings) {
+                                std::vector<std::string>& warnings, converted_words also) {
   constexpr std::size_t kChunk = std::size_t{64} << 10;
   std::string chunk;
   // Lines end at LF alone, as the reference reads the file.
@@ -105,6 +105,7 @@ std::string add_dictionary_file(byte_source& source, const std::string& name, us
     }
     try {
       words.add(word, f, tag);
+      if (also.words) also.words->add(also.converter->convert_word(word), f, tag);
     } catch (const std::overflow_error&) {
       return place + ": the frequency " + std::string(frequency) +
              " is past what a 64-bit count holds";

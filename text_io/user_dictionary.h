@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "segment/script_converter.h"
 #include "segment/user_words.h"
 #include "text_io/text_input.h"
 
@@ -20,8 +21,13 @@ namespace cipin {
 // is appended to `warnings`. Returns "" or the first error, "NAME:LINE: " and what is wrong:
 // "invalid UTF-8 at byte N" (N from the file's start), "the frequency F is past what a 64-bit
 // count holds", or the source's reason ("NAME: REASON"); the entries before it stay added.
-// Memory: one line at a time. Throws std::bad_alloc.
+// With `also.words`, each entry is added there too, its word as `also.converter` converts it,
+// for cutting text in that script. Memory: one line at a time. Throws std::bad_alloc.
+struct converted_words {
+  const script_converter* converter = nullptr;
+  user_words* words = nullptr;
+};
 std::string add_dictionary_file(byte_source& source, const std::string& name, user_words& words,
-                                std::vector<std::string>& warnings);
+                                std::vector<std::string>& warnings, converted_words also = {});
 
 }  // namespace cipin

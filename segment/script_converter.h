@@ -1,0 +1,139 @@
+// script_converter: turns traditional Chinese into simplified exactly as one of OpenCC's
+// configurations does ("t2s", "tw2s", "hk2s"), keeping the text's length in characters, so that
+// whatever is found in the converted text can be reported as the span of the original it covers.
+//
+//   cipin::script_converter t2s("t2s");
+//   cipin::converted_text converted;
+//   t2s.convert("一個軟體", converted);   // converted.text(): 一个软体
+//   converted.original(converted.text().substr(3, 3));  // 個
+//
+// Threads: a converter is read-only once made, and any number of threads may share it, each
+// converting into a converted_text of its own.
+//
+// How a text is converted (OpenCC's own order): the text is cut into segments, each the longest
+// key of the configuration's segmentation table found where the last one ended, and the
+// characters between them; then each step of the conversion chain goes through every segment
+// from its start, replacing at each place the longest key of the first table of the step's
+// group that has any key there with that key's value. Keys never reach across a segment's end.
+// Two things are kept as they stand where OpenCC stops: an ill-formed UTF-8 sequence (OpenCC
+// refuses the text) and the character U+0000 (OpenCC ends the text there); neither is in any key.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "model/conversion_tables.h"
+
+namespace cipin {
+
+// converted_text: a text as a converter converted it, and the way back to the original.
+// Reused from text to text, it keeps its memory.
+class converted_text {
+ public:
+  // text: the converted text: the original itself when the conversion changed nothing. Valid
+  // while the original and this object live unchanged.
+  std::string_view text() const { return changed_ ? std::string_view(text_) : original_; }
+  bool changed() const { return changed_; }
+
+  // original: the span of the original text that `piece` of text() covers. `piece` must be a
+  // view into text() that starts and ends at whole characters (as the segmenter's tokens do).
+  // O(1) when no character changed its length in UTF-8 bytes, else O(log of those that did).
+  std::string_view original(std::string_view piece) const {
+    if (!changed_ || shifts_.empty()) {
+      return original_.substr(static_cast<std::size_t>(piece.data() - text().data()), piece.size());
+    }
+    const std::size_t begin =
+        original_offset(static_cast<std::size_t>(piece.data() - text_.data()));
+    const std::size_t end =
+        original_offset(static_cast<std::size_t>(piece.data() + piece.size() - text_.data()));
+    return original_.substr(begin, end - begin);
+  }
+
+ private:
+  friend class script_converter;
+  std::size_t original_offset(std::size_t converted) const;
+
+  std::string_view original_;
+  bool changed_ = false;
+  std::string text_;
+  // From each first, on to the next, converted offset o stands for original o - first + second:
+  // one pair after every character whose UTF-8 changed its length.
+  std::vector<std::pair<std::size_t, std::size_t>> shifts_;
+  // Scratch, by character of the run being converted: its code point as read, as converted,
+  // and its byte offset in the text (one more for the end).
+  std::vector<std::int32_t> read_;
+  std::vector<std::int32_t> code_points_;
+  std::vector<std::uint32_t> starts_;
+  std::vector<std::uint32_t> segment_ends_;
+};
+
+class script_converter {
+ public:
+  // The converter of configuration `config` of `tables`, which must outlive it. Throws
+  // std::invalid_argument when the tables have no such configuration or it uses more than 7
+  // tables, std::bad_alloc. Builds an index of its tables: about 0.3 ms and 256 KiB a table.
+  explicit script_converter(std::string_view config,
+                            const conversion_tables& tables = conversion_tables::builtin());
+
+  // convert: `text` (UTF-8; see above for what is not) converted into `out`, which refers to
+  // `text` afterwards. O(characters · longest key) at worst, and about one table look-up for
+  // each character that starts a key. Throws std::bad_alloc (the text's length in 4-byte
+  // characters, three times, is held as scratch); texts of 4 GiB or more, std::length_error.
+  void convert(std::string_view text, converted_text& out) const;
+
+  // convert_word: `word` converted on its own (as a text of its own).
+  std::string convert_word(std::string_view word) const;
+
+  // How many of a text's Han characters (Unicode's unified ideographs) the conversion changes.
+  struct han_count {
+    std::size_t han = 0;
+    std::size_t changed = 0;
+  };
+  // changed_han: of `text`, converted into `scratch`.
+  han_count changed_han(std::string_view text, converted_text& scratch) const;
+
+ private:
+  struct index {
+    std::uint32_t table = 0;
+    std::uint8_t bit = 0;
+    // Keys by their first code point: 1 + an index into ranges, 0 for none.
+    std::vector<std::uint32_t> bmp;
+    std::unordered_map<char32_t, std::uint32_t> astral;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;  // [begin, end) of entries
+  };
+  // The tables a configuration uses, each indexed once.
+  const index& index_of(std::uint32_t table) const;
+  void convert(std::string_view text, converted_text& out, han_count* han) const;
+  // convert_run: converts out.read_, a run of characters that are all in keys, into
+  // out.code_points_.
+  void convert_run(converted_text& out) const;
+  // longest: the entry of the longest key of `ix` that the code points at `at` begin with,
+  // reading no further than `end`; null when there is none.
+  const conversion_tables::entry* longest(const index& ix, const std::int32_t* at,
+                                          const std::int32_t* end) const;
+  std::uint8_t flags_of(std::int32_t c) const {
+    if (c < 0) return 0;
+    if (c < 0x10000) return bmp_flags_[static_cast<std::size_t>(c)];
+    const auto found = astral_flags_.find(static_cast<char32_t>(c));
+    return found == astral_flags_.end() ? 0 : found->second;
+  }
+
+  const conversion_tables* tables_;
+  std::vector<index> indexes_;
+  const index* segmentation_ = nullptr;
+  // The chain's steps, each the tables of its group in order.
+  std::vector<std::vector<const index*>> steps_;
+  // For each code point, a bit for each table with a key that starts with it, and kInKey when
+  // some key holds it.
+  static constexpr std::uint8_t kInKey = 0x80;
+  std::vector<std::uint8_t> bmp_flags_;
+  std::unordered_map<char32_t, std::uint8_t> astral_flags_;
+};
+
+}  // namespace cipin
