@@ -42,21 +42,26 @@ constexpr std::string_view kTraditional =
     "每年都有許多人來這裡工作、學習和旅遊，臺北的夜市也很熱鬧。\n"
     "臺北和高雄都是很有名的城市。\n";
 
-// Each encoding gives the counts of the same text in UTF-8.
+// Each encoding gives the counts of the same text in UTF-8 (the traditional one cut as
+// traditional, and said so).
 TEST(cli_count, DecodesTheNamedEncoding) {
   struct named {
     std::string_view text;
     const char* encoding;
+    std::string_view err;
   };
-  for (const named& n : {named{kSimplified, "GB18030"}, named{kTraditional, "Big5"},
-                         named{kSimplified, "UTF-16BE"}}) {
+  for (const named& n :
+       {named{kSimplified, "GB18030", ""},
+        named{kTraditional, "Big5",
+              "cipin-cli: standard input: cut as traditional Chinese (OpenCC t2s)\n"},
+        named{kSimplified, "UTF-16BE", ""}}) {
     SCOPED_TRACE(n.encoding);
     const std::string expected = run_process({kCli}, n.text).out;
     ASSERT_NE(expected.find("北"), std::string::npos);
     process_result r = run_process({kCli, "--encoding", n.encoding}, encoded(n.text, n.encoding));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, expected);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, n.err);
   }
   // UTF-16 with its byte order mark.
   process_result utf16 =

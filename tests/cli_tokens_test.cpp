@@ -53,7 +53,20 @@ TEST(cli_tokens, OptionsHelpVersionAndMistakes) {
   const std::string version = run_process({kCli, "--version"}).out;
   EXPECT_EQ(version.rfind("cipin-cli " CIPIN_VERSION "\ndictionary: python3-jieba ", 0), 0u)
       << version;
-  EXPECT_TRUE(version.ends_with(": " + sum + "\n")) << version;
+  EXPECT_NE(version.find(": " + sum + "\ntraditional Chinese: "), std::string::npos) << version;
+  // And OpenCC's package, and the checksum of the tables and configurations it was made from.
+  const std::string opencc =
+      run_process({"/bin/sh", "-c",
+                   "cd /usr/share/opencc && cat TSPhrases.ocd2 TSCharacters.ocd2 "
+                   "TWVariantsRevPhrases.ocd2 TWVariantsRev.ocd2 HKVariantsRevPhrases.ocd2 "
+                   "HKVariantsRev.ocd2 t2s.json tw2s.json hk2s.json | sha256sum"})
+          .out.substr(0, 64);
+  const std::string opencc_version =
+      run_process({"dpkg-query", "-W", "-f=${Version}", "libopencc-data"}).out;
+  EXPECT_NE(version.find("\ntraditional Chinese: OpenCC " + opencc_version + ", "),
+            std::string::npos)
+      << version;
+  EXPECT_TRUE(version.ends_with(": " + opencc + "\n")) << version;
   process_result wrong = run_process({kCli, "--frobnicate"});
   EXPECT_EQ(wrong.status, 2);
   EXPECT_EQ(wrong.err.substr(0, wrong.err.find('\n')), "cipin-cli: unknown option --frobnicate");
