@@ -10,6 +10,7 @@ Usage: x11_test.py CIPIN CIPIN_CLI ASSETS_DIR [unittest arguments]
 import contextlib
 import ctypes
 import os
+import re
 import shutil
 import signal
 import struct
@@ -316,6 +317,27 @@ class window_on_x(unittest.TestCase):
         with self.pasted(text):
             lines = self.press_and_wait(0)
         self.assertEqual(lines[0], cli_first_line(text))
+
+    def test_a_traditional_paste_counts_its_words_as_spelt(self):
+        """The traditional manual pages count as cipin-cli counts them (cut as converted, words
+        as spelt): 一個 with the count of its conversion, more than it has cut as it stands."""
+        with open(os.environ["CIPIN_BENCH_TEXT_TW"], "rb") as f:
+            data = f.read(2_000_000)
+        text = data[:data.rfind(b"\n") + 1].decode("utf-8")
+        self.start()
+        with self.pasted(text):
+            lines = self.press_and_wait(0)
+        self.assertEqual(lines[0], cli_first_line(text))
+        shown = re.search(r"\('一個', (\d+)\)", lines[0])
+        self.assertIsNotNone(shown, lines[0])
+        with tempfile.NamedTemporaryFile("w", encoding="utf-8", suffix=".txt") as f:
+            f.write(text)
+            f.flush()
+            as_it_stands = subprocess.run(
+                [CIPIN_CLI, "--script", "simplified", "--format", "tsv", "--top", "0", f.name],
+                capture_output=True, check=True, text=True).stdout
+        fragments = re.search(r"^一個\t(\d+)$", as_it_stands, re.M)
+        self.assertGreater(int(shown.group(1)), int(fragments.group(1)))
 
     def test_a_paste_too_large_for_memory_leaves_the_window_and_its_text(self):
         """Under a limit of address space 400 MB above what the started window takes, a paste of
