@@ -18,6 +18,7 @@
 #include "count/word_counts.h"
 #include "count/word_tally.h"
 #include "formats/diagnostic_lines.h"
+#include "segment/script.h"
 
 namespace {
 
@@ -29,8 +30,8 @@ void check_one_line(const std::string& line) {
 }
 
 // The ranking by the rule itself, slowly: every token of more than one character (as U8_NEXT
-// reads characters, an ill-formed sequence being one) counted, the most frequent first, equal
-// counts in order of first occurrence, ten at most.
+// reads characters, an ill-formed sequence being one) of each text, cut in its script, counted, the
+// most frequent first, equal counts in order of first occurrence, ten at most.
 cipin::ranking naive_ranking(const std::vector<std::string_view>& texts) {
   struct seen {
     std::uint64_t count = 0;
@@ -40,6 +41,8 @@ cipin::ranking naive_ranking(const std::vector<std::string_view>& texts) {
   std::size_t position = 0;
   cipin::segmenter seg;
   for (std::string_view text : texts) {
+    // A text found traditional is cut as converted, its tokens spelt as in the text.
+    seg.set_conversion(cipin::converter_for(cipin::detect_script(text)), nullptr);
     for (std::string_view token : seg.segment(text)) {
       std::int32_t at = 0;
       UChar32 c;

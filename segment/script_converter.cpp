@@ -4,6 +4,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -38,6 +39,35 @@ inline UChar32 read_at(std::string_view text, std::int32_t& at) {
 }
 
 }  // namespace
+
+void converted_text::replace(std::size_t begin, std::size_t end, char32_t c) {
+  char bytes[4];
+  std::int32_t length = 0;
+  U8_APPEND_UNSAFE(bytes, length, c);  // every value is a code point (verify)
+  const auto size = static_cast<std::size_t>(length);
+  if (!changed_) {
+    // Nearly every change keeps the character's UTF-8 length: the text is copied whole and
+    // changed in place while they do.
+    text_.reserve(original_.size() + original_.size() / 8);
+    text_.assign(original_);
+    in_place_ = true;
+    changed_ = true;
+  }
+  if (in_place_) {
+    if (size == end - begin) {
+      std::memcpy(text_.data() + begin, bytes, size);
+      return;
+    }
+    // From here on the offsets part: what follows is written after what came before.
+    text_.resize(begin);
+    copied_to_ = begin;
+    in_place_ = false;
+  }
+  text_.append(original_, copied_to_, begin - copied_to_);
+  text_.append(bytes, size);
+  copied_to_ = end;
+  if (size != end - begin) shifts_.emplace_back(text_.size(), end);
+}
 
 std::size_t converted_text::original_offset(std::size_t converted) const {
   // The last shift at or before `converted`.
@@ -88,6 +118,11 @@ script_converter::script_converter(std::string_view config, const conversion_tab
       std::uint32_t end = e + 1;
       while (end < entries.size() && tables.key(entries[end])[0] == first) ++end;
       ix.ranges.emplace_back(e, end);
+      std::uint32_t range_longest = 0;
+      for (std::uint32_t k = e; k < end; ++k) {
+        range_longest = std::max(range_longest, entries[k].length);
+      }
+      ix.range_longest.push_back(static_cast<std::uint8_t>(range_longest));
       const auto slot = static_cast<std::uint32_t>(ix.ranges.size());
       if (first < 0x10000) {
         ix.bmp[first] = slot;
@@ -100,6 +135,13 @@ script_converter::script_converter(std::string_view config, const conversion_tab
     for (const conversion_tables::entry& entry : entries) {
       for (const char32_t c : tables.key(entry)) mark(c, kInKey);
     }
+    if (tables.max_key_length(ix.table) == 1) {
+      ix.single.assign(0x10000, 0);
+      for (const conversion_tables::entry& entry : entries) {
+        const char32_t key = tables.key(entry)[0];
+        if (key < 0x10000) ix.single[key] = tables.value(entry)[0];
+      }
+    }
   }
   segmentation_ = &index_of(found->segmentation);
   for (std::uint32_t s = 0; s < found->step_count; ++s) {
@@ -109,6 +151,15 @@ script_converter::script_converter(std::string_view config, const conversion_tab
     }
     steps_.push_back(std::move(group));
   }
+  // OpenCC's t2s: one step, whose first table is the one that cuts segments, the others keyed by
+  // single characters. A segment that is a key is then replaced by its value, and no key of the
+  // first table starts in the characters between (the segments' cut found none there), so one
+  // pass over the text does what segments and steps do.
+  one_pass_ = steps_.size() == 1 && steps_[0][0] == segmentation_;
+  for (std::size_t t = 1; one_pass_ && t < steps_[0].size(); ++t) {
+    one_pass_ = tables.max_key_length(steps_[0][t]->table) <= 1;
+  }
+  for (char32_t c = 0; c < 0x80; ++c) ascii_in_keys_ = ascii_in_keys_ || bmp_flags_[c] != 0;
 }
 
 const script_converter::index& script_converter::index_of(std::uint32_t table) const {
@@ -149,15 +200,112 @@ void script_converter::convert(std::string_view text, converted_text& out) const
 void script_converter::convert(std::string_view text, converted_text& out, han_count* han) const {
   out.original_ = text;
   out.changed_ = false;
+  out.in_place_ = false;
+  out.copied_to_ = 0;
   out.shifts_.clear();
   out.text_.clear();
   if (text.size() >= std::numeric_limits<std::uint32_t>::max()) {
     throw std::length_error("a text to convert is 4 GiB or more");
   }
+  if (one_pass_) {
+    convert_in_one_pass(text, out, han);
+  } else {
+    convert_by_runs(text, out, han);
+  }
+  if (out.changed_ && !out.in_place_) {
+    out.text_.append(text, out.copied_to_, text.size() - out.copied_to_);
+  }
+}
+
+void script_converter::convert_in_one_pass(std::string_view text, converted_text& out,
+                                           han_count* han) const {
+  const std::uint8_t* const flags = bmp_flags_.data();
+  const std::uint8_t segmentation_bit = segmentation_->bit;
+  std::uint8_t character_bits = 0;
+  for (std::size_t t = 1; t < steps_[0].size(); ++t) character_bits |= steps_[0][t]->bit;
+  const std::size_t longest_key = tables_->max_key_length(segmentation_->table);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto n = static_cast<std::int32_t>(text.size());
+  // The characters from a place on, as far as the longest key, and where each ends.
+  std::int32_t window[conversion_format::kMaxKeyLength];
+  std::int32_t window_ends[conversion_format::kMaxKeyLength];
+  for (std::int32_t i = 0; i < n;) {
+    if (bytes[i] < 0x80 && !ascii_in_keys_) {
+      // No key holds ASCII: skip it eight bytes at a time.
+      while (i + 8 <= n) {
+        std::uint64_t eight;
+        std::memcpy(&eight, bytes + i, 8);
+        if (eight & 0x8080808080808080u) break;
+        i += 8;
+      }
+      while (i < n && bytes[i] < 0x80) ++i;
+      continue;
+    }
+    std::int32_t next = i;
+    const UChar32 c = read_at(text, next);
+    if (han && is_unified_ideograph(c)) ++han->han;
+    const std::uint8_t f = c < 0x10000 ? (c < 0 ? 0 : flags[c]) : flags_of(c);
+    if (!(f & (segmentation_bit | character_bits))) {
+      i = next;
+      continue;
+    }
+    if (f & segmentation_bit) {
+      // As far as the longest key that starts with c.
+      const std::uint32_t slot = c < 0x10000 ? segmentation_->bmp[static_cast<std::size_t>(c)]
+                                             : segmentation_->astral.at(static_cast<char32_t>(c));
+      const std::size_t reach =
+          std::min<std::size_t>(longest_key, segmentation_->range_longest[slot - 1]);
+      window[0] = c;
+      window_ends[0] = next;
+      std::size_t w = 1;
+      for (std::int32_t at = next; w < reach && at < n; ++w) {
+        window[w] = read_at(text, at);
+        window_ends[w] = at;
+      }
+      if (const conversion_tables::entry* key = longest(*segmentation_, window, window + w)) {
+        const std::u32string_view value = tables_->value(*key);
+        std::int32_t begin = i;
+        for (std::size_t k = 0; k < value.size(); ++k) {
+          const bool changed = static_cast<std::int32_t>(value[k]) != window[k];
+          if (changed) out.replace(begin, window_ends[k], value[k]);
+          if (han && (k > 0 && is_unified_ideograph(window[k]))) ++han->han;
+          if (han && changed && is_unified_ideograph(window[k])) ++han->changed;
+          begin = window_ends[k];
+        }
+        i = begin;
+        continue;
+      }
+    }
+    for (std::size_t t = 1; t < steps_[0].size(); ++t) {
+      const index& ix = *steps_[0][t];
+      if (!(f & ix.bit)) continue;
+      if (c < 0x10000 && !ix.single.empty()) {
+        const auto value = static_cast<std::int32_t>(ix.single[static_cast<std::size_t>(c)]);
+        if (value != c) {
+          out.replace(i, next, static_cast<char32_t>(value));
+          if (han && is_unified_ideograph(c)) ++han->changed;
+        }
+        break;
+      }
+      const std::int32_t one[] = {c};
+      const conversion_tables::entry* key = longest(ix, one, one + 1);
+      if (!key) continue;
+      const auto value = static_cast<std::int32_t>(tables_->value(*key)[0]);
+      if (value != c) {
+        out.replace(i, next, value);
+        if (han && is_unified_ideograph(c)) ++han->changed;
+      }
+      break;
+    }
+    i = next;
+  }
+}
+
+void script_converter::convert_by_runs(std::string_view text, converted_text& out,
+                                       han_count* han) const {
   // A character in no key is never changed, and no key reaches across it: the text falls apart
   // at such characters into runs that convert on their own, and most characters (ASCII, and
   // every Han character the tables do not name) cost one look-up.
-  std::size_t copied_to = 0;  // bytes of `text` up to here are in out.text_, when changed_
   const auto n = static_cast<std::int32_t>(text.size());
   std::vector<std::int32_t>& run = out.read_;
   std::vector<std::uint32_t>& starts = out.starts_;
@@ -182,29 +330,15 @@ void script_converter::convert(std::string_view text, converted_text& out, han_c
     } while (flags_of(c) & kInKey);
     starts.push_back(static_cast<std::uint32_t>(i));
     convert_run(out);
-    // Write the characters the run changed, and what lies before each.
+    // Write the characters the run changed.
     const std::int32_t* const read = run.data();
     const std::int32_t* const converted = out.code_points_.data();
     for (std::size_t k = 0; k < run.size(); ++k) {
       if (converted[k] == read[k]) continue;
       if (han && is_unified_ideograph(read[k])) ++han->changed;
-      std::string& written = out.text_;
-      if (!out.changed_) {
-        written.reserve(text.size() + text.size() / 8);
-        out.changed_ = true;
-      }
-      written.append(text, copied_to, starts[k] - copied_to);
-      char bytes[4];
-      std::int32_t length = 0;
-      U8_APPEND_UNSAFE(bytes, length, converted[k]);  // every value is a code point (verify)
-      written.append(bytes, static_cast<std::size_t>(length));
-      copied_to = starts[k + 1];
-      if (static_cast<std::uint32_t>(length) != starts[k + 1] - starts[k]) {
-        out.shifts_.emplace_back(written.size(), copied_to);
-      }
+      out.replace(starts[k], starts[k + 1], static_cast<char32_t>(converted[k]));
     }
   }
-  if (out.changed_) out.text_.append(text, copied_to, text.size() - copied_to);
 }
 
 void script_converter::convert_run(converted_text& out) const {

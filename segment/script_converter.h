@@ -58,10 +58,16 @@ class converted_text {
  private:
   friend class script_converter;
   std::size_t original_offset(std::size_t converted) const;
+  // replace: writes `c` for the original bytes begin..end, with what lies before them.
+  void replace(std::size_t begin, std::size_t end, char32_t c);
 
   std::string_view original_;
   bool changed_ = false;
   std::string text_;
+  // While in_place_, text_ is the original with changes of the same length written over it;
+  // else the bytes of the original up to copied_to_ are written, converted, in text_.
+  bool in_place_ = false;
+  std::size_t copied_to_ = 0;
   // From each first, on to the next, converted offset o stands for original o - first + second:
   // one pair after every character whose UTF-8 changed its length.
   std::vector<std::pair<std::size_t, std::size_t>> shifts_;
@@ -106,10 +112,15 @@ class script_converter {
     std::vector<std::uint32_t> bmp;
     std::unordered_map<char32_t, std::uint32_t> astral;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;  // [begin, end) of entries
+    std::vector<std::uint8_t> range_longest;                      // the longest key of each range
+    // Of a table keyed by single characters only: the value of each BMP key, 0 for none.
+    std::vector<char32_t> single;
   };
   // The tables a configuration uses, each indexed once.
   const index& index_of(std::uint32_t table) const;
   void convert(std::string_view text, converted_text& out, han_count* han) const;
+  void convert_in_one_pass(std::string_view text, converted_text& out, han_count* han) const;
+  void convert_by_runs(std::string_view text, converted_text& out, han_count* han) const;
   // convert_run: converts out.read_, a run of characters that are all in keys, into
   // out.code_points_.
   void convert_run(converted_text& out) const;
@@ -134,6 +145,8 @@ class script_converter {
   static constexpr std::uint8_t kInKey = 0x80;
   std::vector<std::uint8_t> bmp_flags_;
   std::unordered_map<char32_t, std::uint8_t> astral_flags_;
+  bool one_pass_ = false;       // convert_in_one_pass does what segments and steps do
+  bool ascii_in_keys_ = false;  // some key holds an ASCII character
 };
 
 }  // namespace cipin
