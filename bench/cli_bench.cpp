@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "segment/script.h"
 #include "segment/segmenter.h"
 
 extern char** environ;
@@ -107,6 +108,34 @@ BENCHMARK(cli_vs_baseline)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(41);
+
+// The traditional manual pages against their simplified conversion (written once next to them,
+// by t2s, which is OpenCC's own output), each through the whole process on one thread, in turn.
+// "vs_conversion" is the median of the traditional run's time over the converted one's.
+void cli_traditional_vs_its_conversion(benchmark::State& state) {
+  static const std::string converted = [] {
+    std::ifstream in(CIPIN_BENCH_TEXT_TW, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string name = std::string(CIPIN_BENCH_TEXT_TW) + ".t2s";
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out << converter_for(script::traditional)->convert_word(text);
+    return name;
+  }();
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    const run_result simplified = run_cli({"-j1", converted});
+    const run_result traditional = run_cli({"-j1", CIPIN_BENCH_TEXT_TW});
+    if (!simplified.ok || !traditional.ok) return state.SkipWithError("a cipin-cli failed");
+    ratios.push_back(traditional.seconds / simplified.seconds);
+    state.SetIterationTime(traditional.seconds);
+  }
+  std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+  state.counters["vs_conversion"] = ratios[ratios.size() / 2];
+}
+BENCHMARK(cli_traditional_vs_its_conversion)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(21);
 
 // 1 GB: the benchmark text repeated, written once next to it.
 const std::string& gigabyte_file() {
