@@ -62,7 +62,7 @@ TEST(cli_tokens, OptionsHelpVersionAndMistakes) {
                    "HKVariantsRev.ocd2 t2s.json tw2s.json hk2s.json | sha256sum"})
           .out.substr(0, 64);
   const std::string opencc_version =
-      run_process({"dpkg-query", "-W", "-f=${Version}", "libopencc-data"}).out;
+      run_process({"/usr/bin/dpkg-query", "-W", "-f=${Version}", "libopencc-data"}).out;
   EXPECT_NE(version.find("\ntraditional Chinese: OpenCC " + opencc_version + ", "),
             std::string::npos)
       << version;
