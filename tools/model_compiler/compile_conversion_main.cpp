@@ -4,13 +4,12 @@
 // conversion tables that the build embeds. Any malformed input fails the build with its reason.
 #include <cstdio>
 #include <deque>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tools/model_compiler/compiler_io.h"
 #include "tools/model_compiler/conversion_builder.h"
 
 namespace {
@@ -43,14 +42,12 @@ int main(int argc, char** argv) {
       provenance = args[at + 1];
       at += 2;
     } else if (args[at] == "--table" && at + 2 < args.size()) {
-      std::ifstream in(std::string(args[at + 2]), std::ios::binary);
-      std::ostringstream buffer;
-      buffer << in.rdbuf();
-      if (!in || in.bad()) {
+      std::string text;
+      if (!cipin::read_source(std::string(args[at + 2]), text)) {
         std::cerr << "cipin-compile-conversion: cannot read " << args[at + 2] << "\n";
         return 1;
       }
-      texts.push_back(std::move(buffer).str());
+      texts.push_back(std::move(text));
       tables.push_back({args[at + 1], texts.back()});
       at += 3;
     } else if (args[at] == "--config" && at + 3 < args.size()) {
@@ -75,14 +72,5 @@ int main(int argc, char** argv) {
     std::cerr << compiled.error << "\n";
     return 1;
   }
-  std::ofstream out(out_path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(compiled.bytes.data()),
-            static_cast<std::streamsize>(compiled.bytes.size()));
-  out.close();
-  if (!out) {
-    std::cerr << "cipin-compile-conversion: cannot write " << out_path << "\n";
-    std::remove(out_path.c_str());
-    return 1;
-  }
-  return 0;
+  return cipin::write_compiled("cipin-compile-conversion", out_path, compiled.bytes);
 }

@@ -3,25 +3,15 @@
 // keyword table into the model that the build embeds, recording TEXT as where they came from.
 // Any malformed input fails the build with "FILE:LINE: reason".
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tools/model_compiler/compiler_io.h"
 #include "tools/model_compiler/model_builder.h"
 
 namespace {
-
-bool read_file(const char* path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  out = std::move(buffer).str();
-  return !in.bad();
-}
 
 constexpr const char* kUsage =
     "usage: cipin-compile-model [--source TEXT] DICT PROB_START PROB_TRANS PROB_EMIT "
@@ -55,7 +45,7 @@ int main(int argc, char** argv) {
   const std::string out_path(args[at]);
   std::vector<std::string> texts(paths.size());
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    if (!paths[i].empty() && !read_file(std::string(paths[i]).c_str(), texts[i])) {
+    if (!paths[i].empty() && !cipin::read_source(std::string(paths[i]), texts[i])) {
       std::cerr << "cipin-compile-model: cannot read " << paths[i] << "\n";
       return 1;
     }
@@ -70,14 +60,5 @@ int main(int argc, char** argv) {
     std::cerr << compiled.error << "\n";
     return 1;
   }
-  std::ofstream out(out_path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(compiled.bytes.data()),
-            static_cast<std::streamsize>(compiled.bytes.size()));
-  out.close();
-  if (!out) {
-    std::cerr << "cipin-compile-model: cannot write " << out_path << "\n";
-    std::remove(out_path.c_str());
-    return 1;
-  }
-  return 0;
+  return cipin::write_compiled("cipin-compile-model", out_path, compiled.bytes);
 }

@@ -1,7 +1,5 @@
 #include "tools/model_compiler/conversion_builder.h"
 
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -9,26 +7,12 @@
 
 #include "model/conversion_format.h"
 #include "model/conversion_tables.h"
+#include "tools/model_compiler/compiler_io.h"
 
 namespace cipin {
 namespace {
 
 namespace fmt = conversion_format;
-
-std::string located(std::string_view name, std::size_t line, std::string_view message) {
-  return std::string(name) + ":" + std::to_string(line) + ": " + std::string(message);
-}
-
-bool decode(std::string_view text, std::u32string& out) {
-  out.clear();
-  for (std::int32_t i = 0, n = static_cast<std::int32_t>(text.size()); i < n;) {
-    UChar32 c;
-    U8_NEXT(text.data(), i, n, c);
-    if (c < 0) return false;
-    out.push_back(static_cast<char32_t>(c));
-  }
-  return true;
-}
 
 // read_table: the entries of one table, by key.
 std::string read_table(const conversion_table_source& src,
@@ -46,7 +30,7 @@ std::string read_table(const conversion_table_source& src,
       return located(src.name, line_no, "expected \"KEY<TAB>VALUE...\"");
     }
     const std::string_view first_value = line.substr(tab + 1, line.find(' ', tab + 1) - tab - 1);
-    if (!decode(line.substr(0, tab), key) || !decode(first_value, value)) {
+    if (!decode_utf8(line.substr(0, tab), key) || !decode_utf8(first_value, value)) {
       return located(src.name, line_no, "invalid UTF-8");
     }
     if (first_value.empty()) return located(src.name, line_no, "the first value is empty");

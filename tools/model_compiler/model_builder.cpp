@@ -14,6 +14,7 @@
 #include "model/model.h"
 #include "model/model_format.h"
 #include "model/plain_text.h"
+#include "tools/model_compiler/compiler_io.h"
 #include "tools/model_compiler/double_array_builder.h"
 #include "tools/model_compiler/python_table.h"
 
@@ -27,21 +28,6 @@ struct dictionary {
   std::unordered_map<std::u32string, std::string> tags;
   std::uint64_t total = 0;
 };
-
-std::string located(std::string_view name, std::size_t line, std::string_view message) {
-  return std::string(name) + ":" + std::to_string(line) + ": " + std::string(message);
-}
-
-bool decode_utf8(std::string_view text, std::u32string& out) {
-  out.clear();
-  for (std::int32_t i = 0, n = static_cast<std::int32_t>(text.size()); i < n;) {
-    UChar32 c;
-    U8_NEXT(text.data(), i, n, c);
-    if (c < 0) return false;
-    out.push_back(static_cast<char32_t>(c));
-  }
-  return true;
-}
 
 std::string read_dictionary(const model_source& src, dictionary& dict) {
   std::string_view text = src.text;
