@@ -18,15 +18,18 @@ extern char** environ;
 
 namespace cipin::bench {
 
+// read_text_file: the whole file at `path`; throws std::runtime_error when it is missing or empty.
+inline std::string read_text_file(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (buffer.str().empty()) throw std::runtime_error(std::string("missing ") + path);
+  return std::move(buffer).str();
+}
+
 // The benchmark text (Chinese manual pages), read once per benchmark binary.
 inline const std::string& bench_text() {
-  static const std::string text = [] {
-    std::ifstream in(CIPIN_BENCH_TEXT, std::ios::binary);
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (buffer.str().empty()) throw std::runtime_error("missing " CIPIN_BENCH_TEXT);
-    return std::move(buffer).str();
-  }();
+  static const std::string text = read_text_file(CIPIN_BENCH_TEXT);
   return text;
 }
 

@@ -114,8 +114,7 @@ BENCHMARK(cli_vs_baseline)
 // "vs_conversion" is the median of the traditional run's time over the converted one's.
 void cli_traditional_vs_its_conversion(benchmark::State& state) {
   static const std::string converted = [] {
-    std::ifstream in(CIPIN_BENCH_TEXT_TW, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = read_text_file(CIPIN_BENCH_TEXT_TW);
     const std::string name = std::string(CIPIN_BENCH_TEXT_TW) + ".t2s";
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     out << converter_for(script::traditional)->convert_word(text);

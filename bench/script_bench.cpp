@@ -19,13 +19,7 @@ namespace cipin::bench {
 namespace {
 
 const std::string& traditional_text() {
-  static const std::string text = [] {
-    std::ifstream in(CIPIN_BENCH_TEXT_TW, std::ios::binary);
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (buffer.str().empty()) throw std::runtime_error("missing " CIPIN_BENCH_TEXT_TW);
-    return std::move(buffer).str();
-  }();
+  static const std::string text = read_text_file(CIPIN_BENCH_TEXT_TW);
   return text;
 }
 
