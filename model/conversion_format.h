@@ -9,7 +9,7 @@
 namespace cipin::conversion_format {
 
 inline constexpr char kMagic[8] = {'c', 'i', 'p', 'i', 'n', 'o', 'c', 'c'};
-inline constexpr std::uint32_t kVersion = 1;
+inline constexpr std::uint32_t kVersion = 2;
 
 // A configuration converts in steps; each step tries a group of tables in order, and the first
 // table with any key at a place wins there (with its longest key).
@@ -31,12 +31,42 @@ struct entry {
   std::uint32_t unused;  // 0
 };
 
+// A value for each code point of the BMP, most of them 0, in blocks of 256: blocks[c >> 8] is
+// the block that holds c's value, values[block * 256 + (c & 0xFF)]; block 0 holds zeros only, so
+// that the few dozen blocks the tables' keys touch are all that is stored. Above the BMP, the
+// code points with a value are listed, sorted.
+struct bmp_index {
+  std::uint64_t blocks_offset;  // uint16_t[256]
+  std::uint64_t values_offset;  // the value type[block_count * 256]
+  std::uint32_t block_count;    // 1.. (block 0 included)
+  std::uint32_t unused;         // 0
+};
+struct astral_value {
+  std::uint32_t code_point;
+  std::uint32_t value;
+};
+struct astral_index {
+  std::uint64_t offset;  // astral_value[count], sorted by code point, no value 0
+  std::uint32_t count;
+  std::uint32_t unused;  // 0
+};
+
 struct table {
   std::uint32_t first_entry;  // into the entries
   std::uint32_t entry_count;
   std::uint32_t max_key_length;  // of its keys; 0 for an empty table
   std::uint32_t unused;          // 0
+  // Where the keys that start with each code point begin: 1 + the index of the first such entry
+  // in the table, 0 for none (uint32_t values).
+  bmp_index first_keys;
+  astral_index astral_first_keys;
 };
+
+// A configuration's flags give each table it uses a bit (used[i] has bit 1 << i) that is set on
+// the code points a key of that table starts with, and kInKey on every code point some key of
+// those tables holds: a converter looks a character up once to know what may start there.
+inline constexpr std::uint32_t kMaxUsedTables = 7;
+inline constexpr std::uint8_t kInKey = 0x80;
 
 struct config {
   char name[kNameSlot];        // "t2s", NUL-padded; the last byte is always 0
@@ -44,6 +74,11 @@ struct config {
   std::uint32_t step_count;    // 1..kMaxSteps
   // Each step's group, its unused places kNoTable; a group has at least one table.
   std::uint32_t steps[kMaxSteps][kMaxGroup];
+  // The tables it uses, the segmentation's first, then the steps' in order, each once.
+  std::uint32_t used_count;  // 1..kMaxUsedTables
+  std::uint32_t used[kMaxUsedTables];
+  bmp_index flags;  // uint8_t values
+  astral_index astral_flags;
 };
 
 struct header {
@@ -61,7 +96,7 @@ struct header {
   std::uint64_t code_points_offset;  // char32_t[code_point_count]
   std::uint64_t total_size;
   // Where the tables came from (package, version, checksum), UTF-8, ended by the first NUL; the
-  // last byte is always 0.
+  // last byte is always 0. The indexes of tables and configurations lie after the code points.
   char source[256];
 };
 

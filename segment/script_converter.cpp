@@ -18,7 +18,7 @@ bool is_unified_ideograph(UChar32 c) {
 
 // read_at: the code point at byte `at` of `text` (-1 for an ill-formed sequence), moving `at`
 // past it.
-inline UChar32 read_at(std::string_view text, std::int32_t& at) {
+[[gnu::always_inline]] inline UChar32 read_at(std::string_view text, std::int32_t& at) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data()) + at;
   const std::uint8_t lead = bytes[0];
   if (lead < 0x80) {
@@ -40,7 +40,7 @@ inline UChar32 read_at(std::string_view text, std::int32_t& at) {
 
 }  // namespace
 
-void converted_text::replace(std::size_t begin, std::size_t end, char32_t c) {
+void converted_text::replace_slowly(std::size_t begin, std::size_t end, char32_t c) {
   char bytes[4];
   std::int32_t length = 0;
   U8_APPEND_UNSAFE(bytes, length, c);  // every value is a code point (verify)
@@ -82,71 +82,26 @@ std::size_t converted_text::original_offset(std::size_t converted) const {
 }
 
 script_converter::script_converter(std::string_view config, const conversion_tables& tables)
-    : tables_(&tables), bmp_flags_(0x10000, 0) {
-  const conversion_tables::config* found = tables.find_config(config);
-  if (!found) {
+    : tables_(&tables) {
+  config_ = tables.find_config(config);
+  if (!config_) {
     throw std::invalid_argument("no conversion is called \"" + std::string(config) + "\"");
   }
-  // Index every table first, so that the pointers below stay put.
-  std::vector<std::uint32_t> used{found->segmentation};
-  for (std::uint32_t s = 0; s < found->step_count; ++s) {
-    for (const std::uint32_t t : found->steps[s]) {
-      if (t != conversion_format::kNoTable &&
-          std::find(used.begin(), used.end(), t) == used.end()) {
-        used.push_back(t);
-      }
-    }
+  flags_ = tables.flags(*config_);
+  // The tables' order and bits are the configuration's own (used[0] is the segmentation's).
+  indexes_.resize(config_->used_count);
+  for (std::uint32_t u = 0; u < config_->used_count; ++u) {
+    index& ix = indexes_[u];
+    ix.table = config_->used[u];
+    ix.bit = static_cast<std::uint8_t>(1u << u);
+    ix.single_only = tables.max_key_length(ix.table) == 1;
+    ix.first_keys = tables.first_keys(ix.table);
+    ix.entries = tables.entries(ix.table);
   }
-  if (used.size() > 7) throw std::invalid_argument("a conversion uses more than 7 tables");
-  const auto mark = [this](char32_t c, std::uint8_t bit) {
-    if (c < 0x10000) {
-      bmp_flags_[c] |= bit;
-    } else {
-      astral_flags_[c] |= bit;
-    }
-  };
-  indexes_.resize(used.size());
-  for (std::size_t i = 0; i < used.size(); ++i) {
-    index& ix = indexes_[i];
-    ix.table = used[i];
-    ix.bit = static_cast<std::uint8_t>(1u << i);
-    ix.bmp.assign(0x10000, 0);
-    const std::span<const conversion_tables::entry> entries = tables.entries(ix.table);
-    for (std::uint32_t e = 0; e < entries.size();) {
-      // Sorted by key: the keys that share a first code point are together.
-      const char32_t first = tables.key(entries[e])[0];
-      std::uint32_t end = e + 1;
-      while (end < entries.size() && tables.key(entries[end])[0] == first) ++end;
-      ix.ranges.emplace_back(e, end);
-      std::uint32_t range_longest = 0;
-      for (std::uint32_t k = e; k < end; ++k) {
-        range_longest = std::max(range_longest, entries[k].length);
-      }
-      ix.range_longest.push_back(static_cast<std::uint8_t>(range_longest));
-      const auto slot = static_cast<std::uint32_t>(ix.ranges.size());
-      if (first < 0x10000) {
-        ix.bmp[first] = slot;
-      } else {
-        ix.astral.emplace(first, slot);
-      }
-      mark(first, ix.bit);
-      e = end;
-    }
-    for (const conversion_tables::entry& entry : entries) {
-      for (const char32_t c : tables.key(entry)) mark(c, kInKey);
-    }
-    if (tables.max_key_length(ix.table) == 1) {
-      ix.single.assign(0x10000, 0);
-      for (const conversion_tables::entry& entry : entries) {
-        const char32_t key = tables.key(entry)[0];
-        if (key < 0x10000) ix.single[key] = tables.value(entry)[0];
-      }
-    }
-  }
-  segmentation_ = &index_of(found->segmentation);
-  for (std::uint32_t s = 0; s < found->step_count; ++s) {
+  segmentation_ = &index_of(config_->segmentation);
+  for (std::uint32_t s = 0; s < config_->step_count; ++s) {
     std::vector<const index*> group;
-    for (const std::uint32_t t : found->steps[s]) {
+    for (const std::uint32_t t : config_->steps[s]) {
       if (t != conversion_format::kNoTable) group.push_back(&index_of(t));
     }
     steps_.push_back(std::move(group));
@@ -157,9 +112,9 @@ script_converter::script_converter(std::string_view config, const conversion_tab
   // pass over the text does what segments and steps do.
   one_pass_ = steps_.size() == 1 && steps_[0][0] == segmentation_;
   for (std::size_t t = 1; one_pass_ && t < steps_[0].size(); ++t) {
-    one_pass_ = tables.max_key_length(steps_[0][t]->table) <= 1;
+    one_pass_ = steps_[0][t]->single_only;
   }
-  for (char32_t c = 0; c < 0x80; ++c) ascii_in_keys_ = ascii_in_keys_ || bmp_flags_[c] != 0;
+  for (char32_t c = 0; c < 0x80; ++c) ascii_in_keys_ = ascii_in_keys_ || flags_[c] != 0;
 }
 
 const script_converter::index& script_converter::index_of(std::uint32_t table) const {
@@ -167,25 +122,25 @@ const script_converter::index& script_converter::index_of(std::uint32_t table) c
                        [table](const index& ix) { return ix.table == table; });
 }
 
+std::uint32_t script_converter::first_key(const index& ix, std::int32_t c) const {
+  return c < 0x10000 ? ix.first_keys[static_cast<char32_t>(c)]
+                     : tables_->astral_first_key(ix.table, static_cast<char32_t>(c));
+}
+
 const conversion_tables::entry* script_converter::longest(const index& ix, const std::int32_t* at,
                                                           const std::int32_t* end) const {
-  const std::int32_t c = *at;
-  std::uint32_t slot = 0;
-  if (c < 0x10000) {
-    slot = ix.bmp[static_cast<std::size_t>(c)];
-  } else if (const auto found = ix.astral.find(static_cast<char32_t>(c));
-             found != ix.astral.end()) {
-    slot = found->second;
-  }
-  if (slot == 0) return nullptr;
-  const auto [begin, stop] = ix.ranges[slot - 1];
-  const std::span<const conversion_tables::entry> entries = tables_->entries(ix.table);
+  const std::uint32_t first = first_key(ix, *at);
+  if (first == 0) return nullptr;
+  const std::span<const conversion_tables::entry> entries = ix.entries;
   const auto room = static_cast<std::size_t>(end - at);
+  const auto c = static_cast<char32_t>(*at);
   const conversion_tables::entry* best = nullptr;
-  for (std::uint32_t e = begin; e < stop; ++e) {
+  // Sorted by key: the keys that start with c are together, from `first` on.
+  for (std::uint32_t e = first - 1; e < entries.size(); ++e) {
     const conversion_tables::entry& entry = entries[e];
-    if (entry.length > room || (best && entry.length <= best->length)) continue;
     const std::u32string_view key = tables_->key(entry);
+    if (key[0] != c) break;
+    if (entry.length > room || (best && entry.length <= best->length)) continue;
     std::size_t k = 1;
     while (k < key.size() && static_cast<char32_t>(at[k]) == key[k] && at[k] >= 0) ++k;
     if (k == key.size()) best = &entry;
@@ -219,14 +174,15 @@ void script_converter::convert(std::string_view text, converted_text& out, han_c
 
 void script_converter::convert_in_one_pass(std::string_view text, converted_text& out,
                                            han_count* han) const {
-  const std::uint8_t* const flags = bmp_flags_.data();
   const std::uint8_t segmentation_bit = segmentation_->bit;
+  // The tables after the first, each keyed by single characters.
+  const index* const* const others = steps_[0].data() + 1;
+  const index* const* const others_end = steps_[0].data() + steps_[0].size();
   std::uint8_t character_bits = 0;
-  for (std::size_t t = 1; t < steps_[0].size(); ++t) character_bits |= steps_[0][t]->bit;
-  const std::size_t longest_key = tables_->max_key_length(segmentation_->table);
+  for (const index* const* t = others; t != others_end; ++t) character_bits |= (*t)->bit;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   const auto n = static_cast<std::int32_t>(text.size());
-  // The characters from a place on, as far as the longest key, and where each ends.
+  // The characters from a place on, as far as a key has needed them, and where each ends.
   std::int32_t window[conversion_format::kMaxKeyLength];
   std::int32_t window_ends[conversion_format::kMaxKeyLength];
   for (std::int32_t i = 0; i < n;) {
@@ -244,25 +200,40 @@ void script_converter::convert_in_one_pass(std::string_view text, converted_text
     std::int32_t next = i;
     const UChar32 c = read_at(text, next);
     if (han && is_unified_ideograph(c)) ++han->han;
-    const std::uint8_t f = c < 0x10000 ? (c < 0 ? 0 : flags[c]) : flags_of(c);
+    const std::uint8_t f = flags_of(c);
     if (!(f & (segmentation_bit | character_bits))) {
       i = next;
       continue;
     }
     if (f & segmentation_bit) {
-      // As far as the longest key that starts with c.
-      const std::uint32_t slot = c < 0x10000 ? segmentation_->bmp[static_cast<std::size_t>(c)]
-                                             : segmentation_->astral.at(static_cast<char32_t>(c));
-      const std::size_t reach =
-          std::min<std::size_t>(longest_key, segmentation_->range_longest[slot - 1]);
+      // The longest key that starts here, the characters after c read only as far as a key
+      // needs them: most keys fail at their second.
       window[0] = c;
       window_ends[0] = next;
-      std::size_t w = 1;
-      for (std::int32_t at = next; w < reach && at < n; ++w) {
-        window[w] = read_at(text, at);
-        window_ends[w] = at;
+      std::size_t read = 1;
+      std::int32_t at = next;
+      const auto have = [&](std::size_t k) {
+        for (; read <= k; ++read) {
+          if (at >= n) return false;
+          window[read] = read_at(text, at);
+          window_ends[read] = at;
+        }
+        return true;
+      };
+      const conversion_tables::entry* key = nullptr;
+      const std::span<const conversion_tables::entry> entries = segmentation_->entries;
+      for (std::uint32_t e = first_key(*segmentation_, c) - 1; e < entries.size(); ++e) {
+        const std::u32string_view candidate = tables_->key(entries[e]);
+        if (candidate[0] != static_cast<char32_t>(c)) break;
+        if (key && candidate.size() <= key->length) continue;
+        std::size_t k = 1;
+        while (k < candidate.size() && have(k) && window[k] >= 0 &&
+               static_cast<char32_t>(window[k]) == candidate[k]) {
+          ++k;
+        }
+        if (k == candidate.size()) key = &entries[e];
       }
-      if (const conversion_tables::entry* key = longest(*segmentation_, window, window + w)) {
+      if (key) {
         const std::u32string_view value = tables_->value(*key);
         std::int32_t begin = i;
         for (std::size_t k = 0; k < value.size(); ++k) {
@@ -276,11 +247,12 @@ void script_converter::convert_in_one_pass(std::string_view text, converted_text
         continue;
       }
     }
-    for (std::size_t t = 1; t < steps_[0].size(); ++t) {
-      const index& ix = *steps_[0][t];
+    for (const index* const* t = others; t != others_end; ++t) {
+      const index& ix = **t;
       if (!(f & ix.bit)) continue;
-      if (c < 0x10000 && !ix.single.empty()) {
-        const auto value = static_cast<std::int32_t>(ix.single[static_cast<std::size_t>(c)]);
+      if (ix.single_only) {
+        const auto value =
+            static_cast<std::int32_t>(tables_->value(ix.entries[first_key(ix, c) - 1])[0]);
         if (value != c) {
           out.replace(i, next, static_cast<char32_t>(value));
           if (han && is_unified_ideograph(c)) ++han->changed;

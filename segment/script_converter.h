@@ -24,7 +24,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -58,8 +57,19 @@ class converted_text {
  private:
   friend class script_converter;
   std::size_t original_offset(std::size_t converted) const;
-  // replace: writes `c` for the original bytes begin..end, with what lies before them.
-  void replace(std::size_t begin, std::size_t end, char32_t c);
+  // replace: writes `c` for the original bytes begin..end, with what lies before them. Most
+  // changes are of one three-byte character for another, written in place.
+  void replace(std::size_t begin, std::size_t end, char32_t c) {
+    if (in_place_ && end - begin == 3 && c >= 0x800 && c < 0x10000) {
+      char* at = text_.data() + begin;
+      at[0] = static_cast<char>(0xE0 | (c >> 12));
+      at[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      at[2] = static_cast<char>(0x80 | (c & 0x3F));
+      return;
+    }
+    replace_slowly(begin, end, c);
+  }
+  void replace_slowly(std::size_t begin, std::size_t end, char32_t c);
 
   std::string_view original_;
   bool changed_ = false;
@@ -82,8 +92,8 @@ class converted_text {
 class script_converter {
  public:
   // The converter of configuration `config` of `tables`, which must outlive it. Throws
-  // std::invalid_argument when the tables have no such configuration or it uses more than 7
-  // tables, std::bad_alloc. Builds an index of its tables: about 0.3 ms and 256 KiB a table.
+  // std::invalid_argument when the tables have no such configuration, std::bad_alloc. The
+  // tables' indexes are used in place: making one costs a few pointers.
   explicit script_converter(std::string_view config,
                             const conversion_tables& tables = conversion_tables::builtin());
 
@@ -107,17 +117,14 @@ class script_converter {
  private:
   struct index {
     std::uint32_t table = 0;
-    std::uint8_t bit = 0;
-    // Keys by their first code point: 1 + an index into ranges, 0 for none.
-    std::vector<std::uint32_t> bmp;
-    std::unordered_map<char32_t, std::uint32_t> astral;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;  // [begin, end) of entries
-    std::vector<std::uint8_t> range_longest;                      // the longest key of each range
-    // Of a table keyed by single characters only: the value of each BMP key, 0 for none.
-    std::vector<char32_t> single;
+    std::uint8_t bit = 0;      // its flag in the configuration
+    bool single_only = false;  // every key is one character
+    conversion_tables::bmp_view<std::uint32_t> first_keys{};
+    std::span<const conversion_tables::entry> entries;
   };
-  // The tables a configuration uses, each indexed once.
   const index& index_of(std::uint32_t table) const;
+  // first_key: 1 + the index of the first entry of `ix` whose key starts with `c`, 0 for none.
+  std::uint32_t first_key(const index& ix, std::int32_t c) const;
   void convert(std::string_view text, converted_text& out, han_count* han) const;
   void convert_in_one_pass(std::string_view text, converted_text& out, han_count* han) const;
   void convert_by_runs(std::string_view text, converted_text& out, han_count* han) const;
@@ -128,23 +135,21 @@ class script_converter {
   // reading no further than `end`; null when there is none.
   const conversion_tables::entry* longest(const index& ix, const std::int32_t* at,
                                           const std::int32_t* end) const;
+  // flags_of: the configuration's flags of `c` (conversion_format.h); 0 for an ill-formed one.
   std::uint8_t flags_of(std::int32_t c) const {
     if (c < 0) return 0;
-    if (c < 0x10000) return bmp_flags_[static_cast<std::size_t>(c)];
-    const auto found = astral_flags_.find(static_cast<char32_t>(c));
-    return found == astral_flags_.end() ? 0 : found->second;
+    if (c < 0x10000) return flags_[static_cast<char32_t>(c)];
+    return tables_->astral_flags(*config_, static_cast<char32_t>(c));
   }
+  static constexpr std::uint8_t kInKey = conversion_format::kInKey;
 
   const conversion_tables* tables_;
+  const conversion_tables::config* config_ = nullptr;
+  conversion_tables::bmp_view<std::uint8_t> flags_{};
   std::vector<index> indexes_;
   const index* segmentation_ = nullptr;
   // The chain's steps, each the tables of its group in order.
   std::vector<std::vector<const index*>> steps_;
-  // For each code point, a bit for each table with a key that starts with it, and kInKey when
-  // some key holds it.
-  static constexpr std::uint8_t kInKey = 0x80;
-  std::vector<std::uint8_t> bmp_flags_;
-  std::unordered_map<char32_t, std::uint8_t> astral_flags_;
   bool one_pass_ = false;       // convert_in_one_pass does what segments and steps do
   bool ascii_in_keys_ = false;  // some key holds an ASCII character
 };

@@ -277,6 +277,32 @@ TEST(conversion_tables, VerifyFindsDamage) {
                     reinterpret_cast<char32_t*>(b.data() + h.code_points_offset)[e[0].value] =
                         0xD800;
                   }},
+           damage{"a table's index of first keys is wrong",
+                  [](std::vector<std::byte>&b, conversion_format::header&h) {
+                    const auto* t =
+                        reinterpret_cast<conversion_format::table*>(b.data() + h.tables_offset);
+                    const auto* blocks = reinterpret_cast<const std::uint16_t*>(
+                        b.data() + t->first_keys.blocks_offset);
+                    auto* values =
+                        reinterpret_cast<std::uint32_t*>(b.data() + t->first_keys.values_offset);
+                    values[std::size_t{blocks[U'甲' >> 8]} * 256 + (U'甲' & 0xFF)] = 1;  // 乙's
+                  }},
+           damage{"a configuration's flags are wrong",
+                  [](std::vector<std::byte>&b, conversion_format::header&h) {
+                    const auto* c =
+                        reinterpret_cast<conversion_format::config*>(b.data() + h.configs_offset);
+                    const auto* blocks =
+                        reinterpret_cast<const std::uint16_t*>(b.data() + c->flags.blocks_offset);
+                    auto* values =
+                        reinterpret_cast<std::uint8_t*>(b.data() + c->flags.values_offset);
+                    values[std::size_t{blocks[U'甲' >> 8]} * 256 + (U'甲' & 0xFF) + 1] = 1;
+                  }},
+           damage{"an index names a block it lacks",
+                  [](std::vector<std::byte>&b, conversion_format::header&h) {
+                    const auto* c =
+                        reinterpret_cast<conversion_format::config*>(b.data() + h.configs_offset);
+                    reinterpret_cast<std::uint16_t*>(b.data() + c->flags.blocks_offset)[7] = 99;
+                  }},
            damage{"a step names no table",
                   [](std::vector<std::byte>&b, conversion_format::header&h) {
                     reinterpret_cast<conversion_format::config*>(b.data() + h.configs_offset)

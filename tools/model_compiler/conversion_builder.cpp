@@ -52,12 +52,53 @@ std::string read_table(const conversion_table_source& src,
   return {};
 }
 
-template <class T>
-void put(std::vector<std::byte>& bytes, std::uint64_t offset, const T& value) {
-  std::memcpy(bytes.data() + offset, &value, sizeof value);
-}
+// writer: the bytes of the tables, each section appended at a multiple of 16.
+class writer {
+ public:
+  template <class T>
+  std::uint64_t append(std::span<const T> items) {
+    const std::uint64_t at = (bytes_.size() + 15) & ~std::uint64_t{15};
+    bytes_.resize(at + items.size_bytes());
+    if (!items.empty()) std::memcpy(bytes_.data() + at, items.data(), items.size_bytes());
+    return at;
+  }
+  template <class T>
+  void put(std::uint64_t at, const T& item) {
+    std::memcpy(bytes_.data() + at, &item, sizeof item);
+  }
+  std::vector<std::byte> take() {
+    bytes_.resize((bytes_.size() + 15) & ~std::size_t{15});
+    return std::move(bytes_);
+  }
 
-std::uint64_t aligned(std::uint64_t n) { return (n + 15) & ~std::uint64_t{15}; }
+ private:
+  std::vector<std::byte> bytes_;
+};
+
+// write_index: the values of `values` (by code point, none 0) as a BMP index and a list above it.
+template <class T>
+void write_index(writer& w, const std::map<char32_t, T>& values, fmt::bmp_index& bmp,
+                 fmt::astral_index& astral) {
+  std::vector<std::uint16_t> blocks(256, 0);
+  std::vector<T> bmp_values(256, T{});  // block 0: zeros
+  std::vector<fmt::astral_value> above;
+  for (const auto& [c, value] : values) {
+    if (c >= 0x10000) {
+      above.push_back({static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(value)});
+      continue;
+    }
+    if (blocks[c >> 8] == 0) {
+      blocks[c >> 8] = static_cast<std::uint16_t>(bmp_values.size() / 256);
+      bmp_values.resize(bmp_values.size() + 256, T{});
+    }
+    bmp_values[std::size_t{blocks[c >> 8]} * 256 + (c & 0xFF)] = value;
+  }
+  bmp.blocks_offset = w.append(std::span<const std::uint16_t>(blocks));
+  bmp.values_offset = w.append(std::span<const T>(bmp_values));
+  bmp.block_count = static_cast<std::uint32_t>(bmp_values.size() / 256);
+  astral.offset = w.append(std::span<const fmt::astral_value>(above));
+  astral.count = static_cast<std::uint32_t>(above.size());
+}
 
 }  // namespace
 
@@ -79,8 +120,9 @@ compiled_conversion compile_conversion(std::span<const conversion_table_source> 
       out.error = std::move(error);
       return out;
     }
-    fmt::table record{static_cast<std::uint32_t>(entries.size()),
-                      static_cast<std::uint32_t>(read.size()), 0, 0};
+    fmt::table record{};
+    record.first_entry = static_cast<std::uint32_t>(entries.size());
+    record.entry_count = static_cast<std::uint32_t>(read.size());
     for (const auto& [key, value] : read) {
       const auto length = static_cast<std::uint32_t>(key.size());
       entries.push_back({static_cast<std::uint32_t>(pool.size()),
@@ -116,6 +158,15 @@ compiled_conversion compile_conversion(std::span<const conversion_table_source> 
       return out;
     }
     record.step_count = static_cast<std::uint32_t>(src.steps.size());
+    const auto use = [&](std::uint32_t t) {
+      for (std::uint32_t u = 0; u < record.used_count; ++u) {
+        if (record.used[u] == t) return true;
+      }
+      if (record.used_count == fmt::kMaxUsedTables) return false;
+      record.used[record.used_count++] = t;
+      return true;
+    };
+    use(record.segmentation);
     for (std::size_t s = 0; s < src.steps.size(); ++s) {
       const std::vector<std::string_view>& group = src.steps[s];
       if (group.empty() || group.size() > fmt::kMaxGroup) {
@@ -127,6 +178,10 @@ compiled_conversion compile_conversion(std::span<const conversion_table_source> 
         record.steps[s][g] = table_index(group[g]);
         if (record.steps[s][g] == fmt::kNoTable) {
           out.error = name + ": no table is called " + std::string(group[g]);
+          return out;
+        }
+        if (!use(record.steps[s][g])) {
+          out.error = name + ": a configuration uses at most 7 tables";
           return out;
         }
       }
@@ -143,30 +198,43 @@ compiled_conversion compile_conversion(std::span<const conversion_table_source> 
   h.entry_count = static_cast<std::uint32_t>(entries.size());
   h.config_count = static_cast<std::uint32_t>(config_records.size());
   h.code_point_count = static_cast<std::uint32_t>(pool.size());
-  h.tables_offset = aligned(sizeof h);
-  h.entries_offset = aligned(h.tables_offset + table_records.size() * sizeof(fmt::table));
-  h.configs_offset = aligned(h.entries_offset + entries.size() * sizeof(fmt::entry));
-  h.code_points_offset = aligned(h.configs_offset + config_records.size() * sizeof(fmt::config));
-  h.total_size = aligned(h.code_points_offset + pool.size() * sizeof(char32_t));
   std::memcpy(h.source, provenance.data(), provenance.size());
-
-  std::vector<std::byte> bytes(h.total_size);
-  put(bytes, 0, h);
-  if (!table_records.empty()) {
-    std::memcpy(bytes.data() + h.tables_offset, table_records.data(),
-                table_records.size() * sizeof(fmt::table));
+  writer w;
+  w.append(std::span<const fmt::header>(&h, 1));
+  h.tables_offset = w.append(std::span<const fmt::table>(table_records));
+  h.entries_offset = w.append(std::span<const fmt::entry>(entries));
+  h.configs_offset = w.append(std::span<const fmt::config>(config_records));
+  h.code_points_offset = w.append(std::span<const char32_t>(pool.data(), pool.size()));
+  // Each table's first keys, and each configuration's flags.
+  const auto first_of = [&](const fmt::entry& e) { return pool[e.key]; };
+  for (fmt::table& t : table_records) {
+    std::map<char32_t, std::uint32_t> first_keys;
+    for (std::uint32_t e = 0; e < t.entry_count; ++e) {
+      first_keys.try_emplace(first_of(entries[t.first_entry + e]), e + 1);
+    }
+    write_index(w, first_keys, t.first_keys, t.astral_first_keys);
   }
-  if (!entries.empty()) {
-    std::memcpy(bytes.data() + h.entries_offset, entries.data(),
-                entries.size() * sizeof(fmt::entry));
+  for (fmt::config& c : config_records) {
+    std::map<char32_t, std::uint8_t> flags;
+    for (std::uint32_t u = 0; u < c.used_count; ++u) {
+      const fmt::table& t = table_records[c.used[u]];
+      for (std::uint32_t e = 0; e < t.entry_count; ++e) {
+        const fmt::entry& entry = entries[t.first_entry + e];
+        flags[pool[entry.key]] |= static_cast<std::uint8_t>(1u << u);
+        for (std::uint32_t k = 0; k < entry.length; ++k) flags[pool[entry.key + k]] |= fmt::kInKey;
+      }
+    }
+    write_index(w, flags, c.flags, c.astral_flags);
   }
-  if (!config_records.empty()) {
-    std::memcpy(bytes.data() + h.configs_offset, config_records.data(),
-                config_records.size() * sizeof(fmt::config));
+  for (std::size_t t = 0; t < table_records.size(); ++t) {
+    w.put(h.tables_offset + t * sizeof(fmt::table), table_records[t]);
   }
-  if (!pool.empty()) {
-    std::memcpy(bytes.data() + h.code_points_offset, pool.data(), pool.size() * sizeof(char32_t));
+  for (std::size_t c = 0; c < config_records.size(); ++c) {
+    w.put(h.configs_offset + c * sizeof(fmt::config), config_records[c]);
   }
+  std::vector<std::byte> bytes = w.take();
+  h.total_size = bytes.size();
+  std::memcpy(bytes.data(), &h, sizeof h);
   const std::optional<conversion_tables> viewed = conversion_tables::view(bytes);
   if (!viewed) {
     out.error = "the tables written cannot be read back";
