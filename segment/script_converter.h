@@ -98,9 +98,12 @@ class script_converter {
                             const conversion_tables& tables = conversion_tables::builtin());
 
   // convert: `text` (UTF-8; see above for what is not) converted into `out`, which refers to
-  // `text` afterwards. O(characters · longest key) at worst, and about one table look-up for
-  // each character that starts a key. Throws std::bad_alloc (the text's length in 4-byte
-  // characters, three times, is held as scratch); texts of 4 GiB or more, std::length_error.
+  // `text` afterwards. O(characters · longest key) at worst: one look-up a character, and a
+  // walk of the keys that start with it where some do; ASCII is skipped eight bytes at a time.
+  // Memory: the converted text, when something changed (about the text's size); where the
+  // configuration has more than one step (tw2s, hk2s), 12 bytes a character of the longest run
+  // of characters that keys hold. Throws std::bad_alloc; for a text of 4 GiB or more,
+  // std::length_error.
   void convert(std::string_view text, converted_text& out) const;
 
   // convert_word: `word` converted on its own (as a text of its own).
