@@ -3,12 +3,14 @@
 // the original; the compiler's refusals; the detection of a text's script; and the cut of a
 // converted text.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unicode/utf8.h>
 
 #include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -243,6 +245,31 @@ TEST(script_converter, FirstTableOfAGroupWinsAndSegmentsBoundKeys) {
   EXPECT_EQ(c.convert_word("丙丁"), "子丁");          // A's 丙 before B's longer 丙丁
   EXPECT_EQ(c.convert_word("甲乙丙丁"), "甲乙子丁");  // B's 乙丙 would cross 甲乙's end
   EXPECT_EQ(c.convert_word("乙丙丁"), "辰巳丁");      // no segment ends inside 乙丙 here
+}
+
+// A key may hold ASCII in tables of one's own (OpenCC's hold none): the converter then reads
+// ASCII as it reads anything else.
+TEST(script_converter, ReadsAsciiWhenAKeyHoldsIt) {
+  const conversion_table_source tables[] = {{"P", "ab\tcd\n"}, {"C", "甲\t乙\n"}};
+  const conversion_config_source configs[] = {{"c", "P", {{"P", "C"}}}};
+  const compiled_conversion compiled = compile_conversion(tables, configs, "");
+  ASSERT_EQ(compiled.error, "");
+  const std::optional<conversion_tables> viewed = conversion_tables::view(compiled.bytes);
+  ASSERT_TRUE(viewed);
+  EXPECT_EQ(script_converter("c", *viewed).convert_word("xxxxxxxxab甲ab"), "xxxxxxxxcd乙cd");
+}
+
+// Offsets are 32 bits: a text of 4 GiB is refused before a byte of it is read (the pages are
+// reserved, never touched).
+TEST(script_converter, RefusesATextOf4GiB) {
+  constexpr std::size_t kSize = std::size_t{1} << 32;
+  void* pages = mmap(nullptr, kSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (pages == MAP_FAILED) GTEST_SKIP() << "cannot reserve 4 GiB of address space";
+  converted_text converted;
+  EXPECT_THROW(converter_for(script::traditional)
+                   ->convert(std::string_view(static_cast<const char*>(pages), kSize), converted),
+               std::length_error);
+  munmap(pages, kSize);
 }
 
 TEST(conversion_tables, VerifyFindsDamage) {
