@@ -1,69 +1,48 @@
 #include "segment/script.h"
 
 #include <array>
+#include <iterator>
 #include <memory>
 #include <mutex>
 
 namespace cipin {
 
+namespace {
+
+// What is said of each script, in the order of the enum.
+struct script_facts {
+  std::string_view name;
+  std::string_view description;
+  std::string_view conversion;  // OpenCC's configuration; "" for none
+};
+constexpr script_facts kFacts[] = {
+    {"auto", "the script its start shows", ""},
+    {"simplified", "simplified Chinese", ""},
+    {"traditional", "traditional Chinese", "t2s"},
+    {"tw", "traditional Chinese of Taiwan", "tw2s"},
+    {"hk", "traditional Chinese of Hong Kong", "hk2s"},
+};
+
+static_assert(std::size(kFacts) == static_cast<std::size_t>(script::hk) + 1);
+
+const script_facts& facts(script s) { return kFacts[static_cast<std::size_t>(s)]; }
+
+}  // namespace
+
 std::optional<script> script_named(std::string_view name) {
-  for (const script s :
-       {script::automatic, script::simplified, script::traditional, script::tw, script::hk}) {
-    if (script_name(s) == name) return s;
+  for (std::size_t i = 0; i < std::size(kFacts); ++i) {
+    if (kFacts[i].name == name) return static_cast<script>(i);
   }
   return std::nullopt;
 }
 
-std::string_view script_name(script s) {
-  switch (s) {
-    case script::automatic:
-      return "auto";
-    case script::simplified:
-      return "simplified";
-    case script::traditional:
-      return "traditional";
-    case script::tw:
-      return "tw";
-    case script::hk:
-      return "hk";
-  }
-  return {};
-}
-
-std::string_view script_description(script s) {
-  switch (s) {
-    case script::automatic:
-      return "the script its start shows";
-    case script::simplified:
-      return "simplified Chinese";
-    case script::traditional:
-      return "traditional Chinese";
-    case script::tw:
-      return "traditional Chinese of Taiwan";
-    case script::hk:
-      return "traditional Chinese of Hong Kong";
-  }
-  return {};
-}
-
-std::string_view conversion_of(script s) {
-  switch (s) {
-    case script::traditional:
-      return "t2s";
-    case script::tw:
-      return "tw2s";
-    case script::hk:
-      return "hk2s";
-    case script::automatic:
-    case script::simplified:
-      break;
-  }
-  return {};
-}
+std::string_view script_name(script s) { return facts(s).name; }
+std::string_view script_description(script s) { return facts(s).description; }
+std::string_view conversion_of(script s) { return facts(s).conversion; }
 
 const script_converter* converter_for(script s) {
-  static std::array<std::once_flag, 5> made;
-  static std::array<std::unique_ptr<script_converter>, 5> converters;
+  static std::array<std::once_flag, std::size(kFacts)> made;
+  static std::array<std::unique_ptr<script_converter>, std::size(kFacts)> converters;
   const std::string_view config = conversion_of(s);
   if (config.empty()) return nullptr;
   const auto i = static_cast<std::size_t>(s);
