@@ -26,10 +26,10 @@ bool is_unified_ideograph(UChar32 c) {
     return lead;
   }
   // Most of a Chinese text: three bytes, with a lead that allows any continuation (E0 and ED
-  // limit theirs, and go the long way).
-  if (lead >= 0xE1 && lead != 0xED && lead <= 0xEF &&
-      static_cast<std::size_t>(at) + 2 < text.size() && (bytes[1] & 0xC0) == 0x80 &&
-      (bytes[2] & 0xC0) == 0x80) {
+  // limit theirs, and go the long way); both continuation bytes are 10xxxxxx.
+  if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED &&
+      static_cast<std::size_t>(at) + 2 < text.size() &&
+      ((bytes[1] ^ 0x80) | (bytes[2] ^ 0x80)) < 0x40) {
     at += 3;
     return ((lead & 0x0F) << 12) | ((bytes[1] & 0x3F) << 6) | (bytes[2] & 0x3F);
   }
