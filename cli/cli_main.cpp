@@ -103,9 +103,7 @@ int run(const std::vector<std::string_view>& args, std::FILE* out, std::FILE* er
     converted_words also;
     if (o.text_script != script::simplified) {
       converted_user.emplace();
-      also = {
-          converter_for(o.text_script == script::automatic ? script::traditional : o.text_script),
-          &*converted_user};
+      also = {converter_chosen(o.text_script), &*converted_user};
     }
     // Entries that can never be cut out are reported and kept.
     const int status = read_each(o.dictionary_files, "the dictionary ", err,

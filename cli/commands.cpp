@@ -67,18 +67,24 @@ std::string read_pieces(const std::string& path, const std::string& encoding, st
   return status == text_input::status::fault ? input.fault() : std::string();
 }
 
-// script_of: the script the file at `path` is cut in: the one asked for, or under auto the one
-// its first piece shows; a script other than simplified is reported on `err`.
-script script_of(const cli_options& options, std::string_view first_piece, const std::string& path,
-                 std::FILE* err) {
+// How a file is cut: by `converter` (null: as it stands), with `user`'s words.
+struct file_cut {
+  const script_converter* converter;
+  const user_words* user;
+};
+
+// cut_of: how the file at `path` is cut: in the script asked for, or under auto in the one its
+// first piece shows; converted, with the converted user words, unless that is simplified. A file
+// cut converted is reported on `err`.
+file_cut cut_of(const cli_options& options, const count_inputs& inputs,
+                std::string_view first_piece, const std::string& path, std::FILE* err) {
   const script s =
       options.text_script == script::automatic ? detect_script(first_piece) : options.text_script;
-  if (s != script::simplified) {
-    complain(err, display_name(path),
-             "cut as " + std::string(script_description(s)) + " (OpenCC " +
-                 std::string(conversion_of(s)) + ")");
-  }
-  return s;
+  if (s == script::simplified) return {nullptr, inputs.user};
+  complain(err, display_name(path),
+           "cut as " + std::string(script_description(s)) + " (OpenCC " +
+               std::string(conversion_of(s)) + ")");
+  return {converter_chosen(options.text_script), inputs.converted_user};
 }
 
 // Counts the file at `path` into `counts`, piece by piece, after `prepare(first_piece)` has set
@@ -150,14 +156,6 @@ int run_count(const cli_options& options, const count_inputs& inputs, std::FILE*
   const merge_table& merge = inputs.merge ? *inputs.merge : kNoGroups;
   const user_words* user = inputs.user;
   const std::size_t last_size = picture_ranking_size(options);
-  // The converter of the files not cut as simplified (under auto, those found traditional).
-  const script_converter* converter = converter_for(
-      options.text_script == script::automatic ? script::traditional : options.text_script);
-  // converter_of: how a file of script `s` is cut, and with which of the user's words.
-  const auto converter_of = [&](script s) { return s == script::simplified ? nullptr : converter; };
-  const auto user_of = [&](script s) {
-    return s == script::simplified ? user : inputs.converted_user;
-  };
   // Puts `rank()` where `pictured` points, when it points anywhere and the run went through
   // every file; false when memory ran out.
   const auto picture = [&](const counted_files& counted, auto rank) {
@@ -178,16 +176,13 @@ int run_count(const cli_options& options, const count_inputs& inputs, std::FILE*
         options.threads, [&] { return textrank_graph(options.rule, &stop_words, user); });
     std::optional<word_set> converted_stop_words;
     const auto prepare = [&](const std::string& path, std::string_view first_piece) {
-      const script s = script_of(options, first_piece, path, err);
-      if (s != script::simplified && !converted_stop_words) {
-        converted_stop_words.emplace();
-        for (const std::string& w : stop_words) {
-          converted_stop_words->insert(converter->convert_word(w));
-        }
+      const file_cut cut = cut_of(options, inputs, first_piece, path, err);
+      if (cut.converter && !converted_stop_words) {
+        converted_stop_words = convert_each(*cut.converter, stop_words);
       }
-      const word_set* converted = s == script::simplified ? nullptr : &*converted_stop_words;
+      const word_set* converted = cut.converter ? &*converted_stop_words : nullptr;
       const auto set = [&](textrank_graph& graph) {
-        graph.set_conversion(converter_of(s), user_of(s), converted);
+        graph.set_conversion(cut.converter, cut.user, converted);
       };
       counter.for_each_count(set);
       set(file_graph);
@@ -229,11 +224,9 @@ int run_count(const cli_options& options, const count_inputs& inputs, std::FILE*
                           : rank_merged(total, words, groups, left_out);
   };
   const auto prepare = [&](const std::string& path, std::string_view first_piece) {
-    const script s = script_of(options, first_piece, path, err);
-    if (s != script::simplified && !rules) rules.emplace(*converter, stop_words, merge);
-    const auto set = [&](word_counts& counts) {
-      counts.set_conversion(converter_of(s), user_of(s));
-    };
+    const file_cut cut = cut_of(options, inputs, first_piece, path, err);
+    if (cut.converter && !rules) rules.emplace(*cut.converter, stop_words, merge);
+    const auto set = [&](word_counts& counts) { counts.set_conversion(cut.converter, cut.user); };
     counter.for_each_count(set);
     set(file_counts);
   };
@@ -265,8 +258,6 @@ int run_count(const cli_options& options, const count_inputs& inputs, std::FILE*
 
 int run_tokens(const cli_options& options, const count_inputs& inputs, std::FILE* out,
                std::FILE* err) {
-  const script_converter* converter = converter_for(
-      options.text_script == script::automatic ? script::traditional : options.text_script);
   constexpr std::size_t kChunk = std::size_t{256} << 10;
   constexpr std::size_t kFlushAt = std::size_t{1} << 16;
   int status = 0;
@@ -285,9 +276,8 @@ int run_tokens(const cli_options& options, const count_inputs& inputs, std::FILE
       const std::string fault =
           read_pieces(path, options.encoding, kChunk, err, [&](const std::string& piece) {
             if (first) {
-              const script s = script_of(options, piece, path, err);
-              seg.set_conversion(s == script::simplified ? nullptr : converter,
-                                 s == script::simplified ? inputs.user : inputs.converted_user);
+              const file_cut cut = cut_of(options, inputs, piece, path, err);
+              seg.set_conversion(cut.converter, cut.user);
               first = false;
             }
             if (options.mode == cli_mode::tagged) {

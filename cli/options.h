@@ -63,15 +63,13 @@ std::string usage_error_text(std::string_view reason);
 // parse_command_line: reads `args` (argv without the program's name). Options take their value
 // as "--name VALUE" or "--name=VALUE" (-j as "-j N" or "-jN"); "--" ends the options and "-" is
 // a file. `default_threads` is -j's value when none is given; --top is 20 with --keywords unless
-// given. A usage error (status 2): an unknown option, encoding or keyword method, a value
-// missing or out of range, a --pos tag that no token can have (tags are letters a to z, a * after
-// them for every tag they begin; blanks around the commas are allowed), an option that the chosen
-// mode would ignore (--tokens takes only
-// --encoding, --script and --dict, --tagged those and --pos), --idf without --keywords tfidf,
-// --merge with --keywords, a picture not named .png or .svg, or a picture's option without the
-// picture
-// (--size and --font need --cloud or --chart; --max-words, --seed and --mask need --cloud). Throws
-// std::bad_alloc.
+// given. A usage error (status 2): an unknown option, encoding, script or keyword method, a
+// value missing or out of range, a --pos tag that no token can have (tags are letters a to z, a
+// * after them for every tag they begin; blanks around the commas are allowed), an option that
+// the chosen mode would ignore (--tokens takes only --encoding, --script and --dict, --tagged
+// those and --pos), --idf without --keywords tfidf, --merge with --keywords, a picture not named
+// .png or .svg, or a picture's option without the picture (--size and --font need --cloud or
+// --chart; --max-words, --seed and --mask need --cloud). Throws std::bad_alloc.
 parsed_command_line parse_command_line(const std::vector<std::string_view>& args,
                                        unsigned default_threads);
 

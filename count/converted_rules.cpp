@@ -2,15 +2,24 @@
 
 namespace cipin {
 
+word_set convert_each(const script_converter& converter, const word_set& words) {
+  word_set converted;
+  for (const std::string& word : words) converted.insert(converter.convert_word(word));
+  return converted;
+}
+
 converted_rules::converted_rules(const script_converter& converter, const word_set& stop_words,
                                  const merge_table& merge)
-    : converter_(&converter), left_out_(stop_words), merge_(merge) {
-  for (const std::string& word : stop_words) converted_stop_words_.insert(convert(word));
+    : converter_(&converter),
+      converted_stop_words_(convert_each(converter, stop_words)),
+      left_out_(stop_words),
+      merge_(merge) {
   merge.for_each_word([&](std::string_view word, std::string_view canonical) {
-    member_of_.try_emplace(convert(word), word);
-    if (word == canonical && converted_stop_words_.contains(convert(canonical))) {
+    std::string converted = convert(word);
+    if (word == canonical && converted_stop_words_.contains(converted)) {
       left_out_.emplace(canonical);
     }
+    member_of_.try_emplace(std::move(converted), word);
   });
 }
 

@@ -24,6 +24,9 @@
 
 namespace cipin {
 
+// convert_each: each of `words` as `converter` converts it. Throws std::bad_alloc.
+word_set convert_each(const script_converter& converter, const word_set& words);
+
 class converted_rules {
  public:
   // The converter must outlive the rules; the stop words and the table are copied. A canonical

@@ -50,6 +50,10 @@ const script_converter* converter_for(script s) {
   return converters[i].get();
 }
 
+const script_converter* converter_chosen(script s) {
+  return converter_for(s == script::automatic ? script::traditional : s);
+}
+
 script detect_script(std::string_view text) {
   if (text.size() > kDetectionBytes) {
     std::size_t end = kDetectionBytes;

@@ -41,6 +41,10 @@ std::string_view conversion_of(script s);
 // automatic.
 const script_converter* converter_for(script s);
 
+// converter_chosen: the converter of the texts that a choice of `s` cuts converted: t2s under
+// automatic (for the texts found traditional), the script's own otherwise; null for simplified.
+const script_converter* converter_chosen(script s);
+
 // kDetectionBytes: how much of a text's start detect_script reads: enough for hundreds of Han
 // characters in any text, and the same for every way the text is read in pieces.
 inline constexpr std::size_t kDetectionBytes = std::size_t{64} << 10;

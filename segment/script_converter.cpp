@@ -247,24 +247,14 @@ void script_converter::convert_in_one_pass(std::string_view text, converted_text
         continue;
       }
     }
+    // The first of the other tables with c as a key (each is keyed by single characters).
     for (const index* const* t = others; t != others_end; ++t) {
       const index& ix = **t;
       if (!(f & ix.bit)) continue;
-      if (ix.single_only) {
-        const auto value =
-            static_cast<std::int32_t>(tables_->value(ix.entries[first_key(ix, c) - 1])[0]);
-        if (value != c) {
-          out.replace(i, next, static_cast<char32_t>(value));
-          if (han && is_unified_ideograph(c)) ++han->changed;
-        }
-        break;
-      }
-      const std::int32_t one[] = {c};
-      const conversion_tables::entry* key = longest(ix, one, one + 1);
-      if (!key) continue;
-      const auto value = static_cast<std::int32_t>(tables_->value(*key)[0]);
+      const auto value =
+          static_cast<std::int32_t>(tables_->value(ix.entries[first_key(ix, c) - 1])[0]);
       if (value != c) {
-        out.replace(i, next, value);
+        out.replace(i, next, static_cast<char32_t>(value));
         if (han && is_unified_ideograph(c)) ++han->changed;
       }
       break;
@@ -291,6 +281,7 @@ void script_converter::convert_by_runs(std::string_view text, converted_text& ou
     }
     run.clear();
     starts.clear();
+    bool in_key = true;
     do {
       starts.push_back(static_cast<std::uint32_t>(i));
       run.push_back(c);
@@ -298,8 +289,9 @@ void script_converter::convert_by_runs(std::string_view text, converted_text& ou
       if (i == n) break;
       next = i;
       c = read_at(text, next);
-      if (han && (flags_of(c) & kInKey) && is_unified_ideograph(c)) ++han->han;
-    } while (flags_of(c) & kInKey);
+      in_key = (flags_of(c) & kInKey) != 0;
+      if (han && in_key && is_unified_ideograph(c)) ++han->han;
+    } while (in_key);
     starts.push_back(static_cast<std::uint32_t>(i));
     convert_run(out);
     // Write the characters the run changed.

@@ -128,12 +128,7 @@ void segmenter::tag_as_is(std::string_view text, tagged_sink sink) {
       s.ascii_ = ascii_class_bits();
     }
   } guard{*this};
-  auto untagged = [](std::string_view) {};
-  if (user_) {
-    run<true>(text, untagged);
-  } else {
-    run<false>(text, untagged);
-  }
+  run_as_is(text, [](std::string_view) {});
 }
 
 void segmenter::segment(std::string_view text, token_sink sink) {
@@ -155,13 +150,14 @@ bool segmenter::converts(std::string_view text) {
 void segmenter::cut(std::string_view text, token_sink sink) {
   if (converts(text)) {
     const converted_text& c = converted_;
-    const auto back = [&](std::string_view token) { sink(c.original(token)); };
-    if (user_) {
-      run<true>(c.text(), back);
-    } else {
-      run<false>(c.text(), back);
-    }
-  } else if (user_) {
+    run_as_is(c.text(), [&](std::string_view token) { sink(c.original(token)); });
+  } else {
+    run_as_is(text, sink);
+  }
+}
+
+void segmenter::run_as_is(std::string_view text, token_sink sink) {
+  if (user_) {
     run<true>(text, sink);
   } else {
     run<false>(text, sink);

@@ -85,6 +85,8 @@ class segmenter {
   // converts: whether the converter changes `text`, whose conversion is then in converted_.
   bool converts(std::string_view text);
   void cut(std::string_view text, token_sink sink);
+  // run_as_is: run() on `text` as it stands, with the user's words when there are any.
+  void run_as_is(std::string_view text, token_sink sink);
   void tag_as_is(std::string_view text, tagged_sink sink);
   template <bool kUser>
   void run(std::string_view text, token_sink sink);
