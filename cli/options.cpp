@@ -90,20 +90,6 @@ bool is_option(std::string_view arg, std::string_view name) {
          (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
 }
 
-// A tag to keep as --pos writes it, blanks around it allowed: letters a to z, as every tag of
-// the tagger and of a user dictionary is, with a * after them taking every tag they begin ("*"
-// alone: every tag). Anything else could never match a token.
-std::optional<tag_pattern> parse_tag_pattern(std::string_view text) {
-  text = trim_ascii_space(text);
-  tag_pattern p{std::string(text), text.ends_with('*')};
-  if (p.prefix) p.name.pop_back();
-  if (p.name.empty() && !p.prefix) return std::nullopt;
-  for (const char c : p.name) {
-    if (c < 'a' || c > 'z') return std::nullopt;
-  }
-  return p;
-}
-
 template <class Number>
 bool parse_number(std::string_view text, Number& value) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -174,7 +160,7 @@ parsed_command_line parse_command_line(const std::vector<std::string_view>& args
       if (!value) return usage_error("--pos needs tags");
       for (std::string_view rest = *value;;) {
         const std::size_t comma = rest.find(',');
-        const std::optional<tag_pattern> p = parse_tag_pattern(rest.substr(0, comma));
+        const std::optional<tag_pattern> p = tag_pattern_of(rest.substr(0, comma));
         if (!p) {
           return usage_error("--pos needs tags of lower-case letters (n, nr, v, n*), not " +
                              std::string(*value));
@@ -309,6 +295,8 @@ parsed_command_line parse_command_line(const std::vector<std::string_view>& args
   }
   if (top_given && o.top > 0) o.chart.bars = o.top;
   if (o.keywords != keyword_method::none && !top_given) o.top = 20;
+  // TF-IDF weighs the tokens the reference's own keyword ranking weighs.
+  o.rule.reference_cut = o.keywords == keyword_method::tfidf;
   if (o.files.empty()) o.files.emplace_back("-");
   return result;
 }

@@ -80,36 +80,47 @@ void builtin_idf(std::span<const std::string_view> words, std::span<double> out)
   model::builtin().idf_all(words, out);
 }
 
-keyword_ranking rank_tfidf(const word_counts& counts, std::size_t top, const idf_lookup& idf,
-                           const std::unordered_set<std::string>& stop_words) {
-  const auto c = counts.counts();
-  const word_interner& words = counts.interned();
-  std::vector<word_interner::id> kept;
+std::vector<weighed_place> rank_tfidf(std::span<const std::string_view> words,
+                                      std::span<const std::uint64_t> counts, std::size_t top,
+                                      const idf_lookup& idf,
+                                      const std::unordered_set<std::string>& stop_words) {
+  std::vector<std::size_t> kept;
   double total = 0;
-  for (word_interner::id w = 0; w < c.size(); ++w) {
-    if (c[w] == 0 || is_keyword_stop_word(words.word(w), stop_words)) continue;
+  for (std::size_t w = 0; w < counts.size(); ++w) {
+    if (counts[w] == 0 || is_keyword_stop_word(words[w], stop_words)) continue;
     kept.push_back(w);
-    total += as_double(c[w]);
+    total += as_double(counts[w]);
   }
   std::vector<std::string_view> kept_words(kept.size());
-  for (std::size_t i = 0; i < kept.size(); ++i) kept_words[i] = words.word(kept[i]);
+  for (std::size_t i = 0; i < kept.size(); ++i) kept_words[i] = words[kept[i]];
   std::vector<double> idfs(kept.size());
   idf(kept_words, idfs);
-  std::vector<double> weight(c.size());
+  std::vector<double> weight(counts.size());
   for (std::size_t i = 0; i < kept.size(); ++i) {
-    weight[kept[i]] = as_double(c[kept[i]]) * (idfs[i] / total);
+    weight[kept[i]] = as_double(counts[kept[i]]) * (idfs[i] / total);
   }
   // A stable sort by weight is a sort by weight, then by first occurrence; only the top is
   // needed in order.
   const std::size_t n = top == 0 ? kept.size() : std::min(top, kept.size());
   std::partial_sort(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(n), kept.end(),
-                    [&](word_interner::id a, word_interner::id b) {
+                    [&](std::size_t a, std::size_t b) {
                       return weight[a] != weight[b] ? weight[a] > weight[b] : a < b;
                     });
-  keyword_ranking out;
+  std::vector<weighed_place> out;
   out.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    out.push_back({std::string(words.word(kept[i])), weight[kept[i]], c[kept[i]]});
+  for (std::size_t i = 0; i < n; ++i) out.push_back({kept[i], weight[kept[i]]});
+  return out;
+}
+
+keyword_ranking rank_tfidf(const word_counts& counts, std::size_t top, const idf_lookup& idf,
+                           const std::unordered_set<std::string>& stop_words) {
+  const auto c = counts.counts();
+  const word_interner& interned = counts.interned();
+  std::vector<std::string_view> words(c.size());
+  for (word_interner::id w = 0; w < c.size(); ++w) words[w] = interned.word(w);
+  keyword_ranking out;
+  for (const weighed_place& p : rank_tfidf(words, c, top, idf, stop_words)) {
+    out.push_back({std::string(words[p.place]), p.weight, c[p.place]});
   }
   return out;
 }
@@ -129,7 +140,7 @@ void textrank_graph::set_conversion(const script_converter* converter, const use
 
 void textrank_graph::add(std::string_view token, std::string_view tag) {
   word_interner::id id = kLeftOut;
-  if (rule_.tag_matches(tag) && rule_.long_enough(token)) {
+  if (rule_.counts(token, tag)) {
     const std::string_view one[] = {token};
     words_.intern_all(one, std::span<word_interner::id>(&id, 1));
     if (id >= counts_.size()) {
@@ -157,8 +168,12 @@ void textrank_graph::add(std::string_view token, std::string_view tag) {
 }
 
 void textrank_graph::add_words(std::string_view piece) {
-  segmenter_.segment_tagged(
-      piece, [this](std::string_view token, std::string_view tag) { add(token, tag); });
+  const auto each = [this](std::string_view token, std::string_view tag) { add(token, tag); };
+  if (rule_.reference_cut) {
+    segmenter_.tag_as_reference(piece, true, each);
+  } else {
+    segmenter_.segment_tagged(piece, each);
+  }
 }
 
 // The reference pairs each token with the kSpan - 1 after it, a token at a time, and the order

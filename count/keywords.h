@@ -52,15 +52,29 @@ void builtin_idf(std::span<const std::string_view> words, std::span<double> out)
 keyword_ranking rank_tfidf(const word_counts& counts, std::size_t top, const idf_lookup& idf,
                            const std::unordered_set<std::string>& stop_words);
 
+// rank_tfidf: the same over words counted elsewhere: words[i] occurred counts[i] times (0: it
+// is passed over), in order of first occurrence, and is looked up in the table and the stop
+// words; a word may stand in more than one place (counted apart by part of speech, say).
+// Returns the places of the `top` ranked, with their weights.
+struct weighed_place {
+  std::size_t place;
+  double weight;
+};
+std::vector<weighed_place> rank_tfidf(std::span<const std::string_view> words,
+                                      std::span<const std::uint64_t> counts, std::size_t top,
+                                      const idf_lookup& idf,
+                                      const std::unordered_set<std::string>& stop_words);
+
 // textrank_graph: the words of texts that pass a filter, joined by how often two of them stand
 // within `kSpan` tokens of each other, ranked as the reference's TextRank ranks them.
 class textrank_graph {
  public:
   static constexpr std::size_t kSpan = 5;
 
-  // A token passes when its tag matches `rule`'s tags (ns, n, vn and v when it has none), it
-  // has rule.min_length code points, and it is not a stop word (is_keyword_stop_word, with
-  // `stop_words` when given). add_words tags with `m` and `user`'s words when given. Everything
+  // A token passes when its tag matches `rule`'s tags (ns, n, vn and v when it has none), the
+  // rule counts it (count_rule::counts), and it is not a stop word (is_keyword_stop_word, with
+  // `stop_words` when given). add_words tags with `m` and `user`'s words when given, as the
+  // reference's tagger cuts when rule.reference_cut. Everything
   // given must outlive the graph.
   explicit textrank_graph(count_rule rule = {},
                           const std::unordered_set<std::string>* stop_words = nullptr,

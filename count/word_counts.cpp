@@ -14,15 +14,25 @@ void word_counts::add_words(std::string_view text) {
     batches_.intern_words(segmenter_, interned_, text, take);
   } else if (rule_.tags.empty()) {
     batches_.intern_cut(interned_, text, take, [&](token_sink keep) {
-      segmenter_.segment(text, [&](std::string_view token) {
-        if (rule_.long_enough(token)) keep(token);
-      });
+      const auto counted = [&](std::string_view token) {
+        if (rule_.counts(token, {})) keep(token);
+      };
+      if (rule_.reference_cut) {
+        segmenter_.segment_as_reference(text, cut_mode::precise, counted);
+      } else {
+        segmenter_.segment(text, counted);
+      }
     });
   } else {
     batches_.intern_cut(interned_, text, take, [&](token_sink keep) {
-      segmenter_.segment_tagged(text, [&](std::string_view token, std::string_view tag) {
-        if (rule_.tag_matches(tag) && rule_.long_enough(token)) keep(token);
-      });
+      const auto counted = [&](std::string_view token, std::string_view tag) {
+        if (rule_.counts(token, tag)) keep(token);
+      };
+      if (rule_.reference_cut) {
+        segmenter_.tag_as_reference(text, true, counted);
+      } else {
+        segmenter_.segment_tagged(text, counted);
+      }
     });
   }
 }
@@ -48,6 +58,14 @@ ranking word_counts::rank(std::size_t top, const std::unordered_set<std::string>
   return rank_words(counts_, interned_, top, [&](word_interner::id w) {
     return left_out.contains(std::string(interned_.word(w)));
   });
+}
+
+void word_counts::add_count(std::string_view word, std::uint64_t n) {
+  word_interner::id id = 0;
+  interned_.intern_all(std::span<const std::string_view>(&word, 1), std::span(&id, 1));
+  counts_.resize(interned_.size(), 0);
+  counts_[id] += n;
+  words_ += n;
 }
 
 void word_counts::clear() {

@@ -61,6 +61,10 @@ class word_counts {
   // lookup in `left_out` for each word that could enter.
   ranking rank(std::size_t top, const std::unordered_set<std::string>& left_out = {}) const;
 
+  // add_count: counts `word` `n` times more, as if it came after every word counted so far;
+  // for counts kept elsewhere and brought back. O(length of the word). Throws std::bad_alloc.
+  void add_count(std::string_view word, std::uint64_t n);
+
   // clear: forgets every word; the memory is kept for the next text.
   void clear();
 

@@ -7,10 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "model/plain_text.h"
 #include "segment/char_class.h"
 
 namespace cipin {
@@ -30,6 +32,20 @@ struct tag_pattern {
   bool operator==(const tag_pattern&) const = default;
 };
 
+// tag_pattern_of: a tag to keep as a user writes it, blanks around it allowed: letters a to z,
+// as every tag of the tagger and of a user dictionary is, with a * after them taking every tag
+// they begin ("*" alone: every tag); nullopt for anything else, which could never match a token.
+inline std::optional<tag_pattern> tag_pattern_of(std::string_view text) {
+  text = trim_ascii_space(text);
+  tag_pattern p{std::string(text), text.ends_with('*')};
+  if (p.prefix) p.name.pop_back();
+  if (p.name.empty() && !p.prefix) return std::nullopt;
+  for (const char c : p.name) {
+    if (c < 'a' || c > 'z') return std::nullopt;
+  }
+  return p;
+}
+
 struct count_rule {
   // Tokens of fewer code points do not count. At 1, a token of one code point counts only
   // when it is a letter, mark or number (Han included): never a space or a punctuation mark.
@@ -38,8 +54,20 @@ struct count_rule {
   // tag that some pattern matches count.
   std::vector<tag_pattern> tags;
 
+  // When true, tokens are those of the reference's own precise cut (segmenter::
+  // segment_as_reference, or tag_as_reference with tags), and a token of whitespace ("\r\n")
+  // never counts: the words its keyword ranking weighs.
+  bool reference_cut = false;
+
   // plain: the rule of the window's tally (segment_words).
-  bool plain() const { return min_length == 2 && tags.empty(); }
+  bool plain() const { return min_length == 2 && tags.empty() && !reference_cut; }
+
+  // counts: whether `token` of the cut the rule names counts, by length and tag.
+  bool counts(std::string_view token, std::string_view tag) const {
+    if (!tags.empty() && !tag_matches(tag)) return false;
+    if (reference_cut && token == "\r\n") return false;
+    return long_enough(token);
+  }
 
   // Tags are a few bytes: compared by hand, without a call.
   bool tag_matches(std::string_view tag) const {

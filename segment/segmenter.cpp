@@ -185,9 +185,11 @@ void segmenter::run(std::string_view text, token_sink sink) {
       if (!block_at(text, end)) {
         if (tagged_) {
           // The tagger's run of single characters: one is tagged as a word, more are cut
-          // between Han runs (leading digits, then the rest).
+          // between Han runs (leading digits, then the rest); without the HMM, it is one.
           const std::string_view run = text.substr(pos, end - pos);
-          if (end - pos == 1) {
+          if (reference_ && mode_ == cut_mode::precise_no_hmm) {
+            (*tagged_)(run, "eng");
+          } else if (end - pos == 1) {
             (*tagged_)(run, tag_of_char(run));
           } else {
             tag_between_han(run);
@@ -214,6 +216,13 @@ void segmenter::run(std::string_view text, token_sink sink) {
         cut_block(text.substr(block_start, pos - block_start), sink);
         symbols_.clear();
         if (kUser) codes_.clear();
+      }
+      if (reference_) {
+        std::size_t end = pos + static_cast<std::size_t>(length);
+        while (end < size && !block_at(text, end)) end += sequence_length(text[end]);
+        reference_gap(text.substr(pos, end - pos), sink);
+        pos = end;
+        continue;
       }
       // One code point, or an ill-formed sequence that counts as one.
       if (tagged_) {
@@ -333,6 +342,10 @@ double segmenter::best_from(std::size_t i, std::size_t n, std::size_t ring_mask,
 }
 
 void segmenter::cut_block(std::string_view block, token_sink sink) {
+  if (reference_ && mode_ == cut_mode::full) {
+    cut_all_block(block, sink);
+    return;
+  }
   const std::size_t n = symbols_.size();
   const model& m = *model_;
   // A user word may be longer than the model's longest, and than a byte.
@@ -361,6 +374,10 @@ void segmenter::cut_block(std::string_view block, token_sink sink) {
                  [&](model::node_id node) { return m.word_weight(node); });
   }
   symbols_.resize(n);
+  if (reference_ && mode_ == cut_mode::precise_no_hmm) {
+    walk_no_hmm(block, sink);
+    return;
+  }
 
   // Walk the route left to right, keeping the byte offset of character i in `at`.
   std::size_t at = 0;
@@ -530,6 +547,11 @@ void segmenter::tag_between_han(std::string_view text) const {
 
 void segmenter::cut_between_han(std::string_view text, token_sink sink) const {
   auto next = [&](std::size_t at) { return at + sequence_length(text[at]); };
+  // The reference keeps what lies between matches whole; counting takes it a character a token.
+  std::size_t unmatched = 0;
+  auto flush_unmatched = [&](std::size_t end) {
+    if (end > unmatched) sink(text.substr(unmatched, end - unmatched));
+  };
   // W+(\.D+)?%? by hand: W and D cannot be '.' or '%', so greedy matching is the regex's.
   for (std::size_t at = 0; at < text.size();) {
     std::size_t match_end = next(at);
@@ -540,11 +562,213 @@ void segmenter::cut_between_han(std::string_view text, token_sink sink) const {
         while (is_digit(code_point_at(text, match_end))) match_end = next(match_end);
       }
       if (code_point_at(text, match_end) == '%') ++match_end;
+      if (reference_) flush_unmatched(at);
+    } else if (reference_) {
+      at = match_end;
+      continue;
     }
     const std::string_view token = text.substr(at, match_end - at);
     if (!words_only_ || !is_one_code_point(token)) sink(token);
     at = match_end;
+    unmatched = at;
   }
+  if (reference_) flush_unmatched(text.size());
+}
+
+void segmenter::segment_as_reference(std::string_view text, cut_mode mode, token_sink sink) {
+  words_only_ = false;
+  as_reference(text, mode, sink);
+}
+
+void segmenter::tag_as_reference(std::string_view text, bool hmm, tagged_sink sink) {
+  reference_ = true;
+  mode_ = hmm ? cut_mode::precise : cut_mode::precise_no_hmm;
+  struct counting_again {
+    segmenter& s;
+    ~counting_again() {
+      s.reference_ = false;
+      s.mode_ = cut_mode::precise;
+    }
+  } guard{*this};
+  segment_tagged(text, sink);
+}
+
+void segmenter::as_reference(std::string_view text, cut_mode mode, token_sink sink) {
+  reference_ = true;
+  mode_ = mode;
+  struct counting_again {
+    segmenter& s;
+    ~counting_again() {
+      s.reference_ = false;
+      s.mode_ = cut_mode::precise;
+    }
+  } guard{*this};
+  cut(text, sink);
+}
+
+namespace {
+
+// The characters Python's regular expressions take for \s in a str.
+bool is_python_space(UChar32 c) {
+  switch (c) {
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x1C:
+    case 0x1D:
+    case 0x1E:
+    case 0x1F:
+    case 0x20:
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+      return true;
+    default:
+      return c >= 0x2000 && c <= 0x200A;
+  }
+}
+
+}  // namespace
+
+void segmenter::reference_gap(std::string_view gap, token_sink sink) const {
+  // Whitespace first: "\r\n" is one token, every other such character one; the stretches
+  // between them are cut a character a token, or kept whole (empty ones too) in full mode.
+  const bool whole = mode_ == cut_mode::full && !tagged_;
+  auto emit = [&](std::string_view token) {
+    if (tagged_) {
+      (*tagged_)(token, "x");
+    } else {
+      sink(token);
+    }
+  };
+  std::size_t stretch = 0;
+  for (std::size_t at = 0; at < gap.size();) {
+    std::size_t length = sequence_length(gap[at]);
+    const UChar32 c = code_point_at(gap, at);
+    if (!is_python_space(c)) {
+      if (!whole) emit(gap.substr(at, length));
+      at += length;
+      continue;
+    }
+    if (c == '\r' && at + 1 < gap.size() && gap[at + 1] == '\n') length = 2;
+    if (whole) emit(gap.substr(stretch, at - stretch));
+    emit(gap.substr(at, length));
+    at += length;
+    stretch = at;
+  }
+  if (whole) emit(gap.substr(stretch));
+}
+
+void segmenter::word_ends(std::size_t i, std::size_t n, std::vector<std::size_t>& ends) const {
+  const model& m = *model_;
+  ends.clear();
+  model::node_id node = model::kRoot;
+  user_words::node_id user_node = user_ ? user_words::kRoot : user_words::kNoNode;
+  const std::size_t longest =
+      user_ ? std::max<std::size_t>(m.max_word_length(), user_->max_word_length())
+            : m.max_word_length();
+  const std::size_t limit = std::min(n, i + longest);
+  for (std::size_t j = i; j < limit; ++j) {
+    if (node != m.dead()) node = m.step(node, symbols_[j]);
+    if (user_node != user_words::kNoNode) user_node = user_->child(user_node, codes_[j]);
+    if (node == m.dead() && user_node == user_words::kNoNode) break;
+    // A word the user added decides by its own frequency, whatever the model says.
+    const bool word =
+        user_node != user_words::kNoNode && user_->has_entry(user_node)
+            ? user_->entry_weight(user_node) != -std::numeric_limits<double>::infinity()
+            : node != m.dead() && m.is_word(node);
+    if (word) ends.push_back(j);
+  }
+}
+
+void segmenter::cut_all_block(std::string_view block, token_sink sink) {
+  const std::size_t n = symbols_.size();
+  char_at_.resize(n + 1);
+  for (std::size_t i = 0, at = 0; i <= n; ++i) {
+    char_at_[i] = at;
+    if (i < n) at += sequence_length(block[at]);
+  }
+  auto span = [&](std::size_t first, std::size_t last) {
+    return block.substr(char_at_[first], char_at_[last + 1] - char_at_[first]);
+  };
+  auto ascii_alnum_at = [&](std::size_t i) {
+    return is_ascii_alnum(static_cast<std::uint8_t>(block[char_at_[i]]));
+  };
+  // The reference's loop over each character's words. Its run of English is built by
+  // appending words, which need not adjoin, so it is kept as a string.
+  std::ptrdiff_t covered = -1;  // the last character a word yielded so far reaches
+  bool english = false;
+  english_.clear();
+  for (std::size_t k = 0; k < n; ++k) {
+    if (english && !ascii_alnum_at(k)) {
+      english = false;
+      sink(english_);
+      english_.clear();
+    }
+    word_ends(k, n, ends_);
+    if (ends_.empty()) ends_.push_back(k);
+    if (ends_.size() == 1 && static_cast<std::ptrdiff_t>(k) > covered) {
+      const std::size_t last = ends_[0];
+      if (ascii_alnum_at(k)) {
+        english = true;
+        english_ += span(k, last);
+      }
+      if (!english) sink(span(k, last));
+      covered = static_cast<std::ptrdiff_t>(last);
+    } else {
+      for (std::size_t last : ends_) {
+        if (last > k) {
+          sink(span(k, last));
+          covered = static_cast<std::ptrdiff_t>(last);
+        }
+      }
+    }
+  }
+  if (english) sink(english_);
+}
+
+void segmenter::walk_no_hmm(std::string_view block, token_sink sink) {
+  const std::size_t n = symbols_.size();
+  std::size_t at = 0;
+  std::size_t english = kNoBuffer;  // where the pending run of ASCII letters and digits begins
+  auto flush = [&] {
+    if (english == kNoBuffer) return;
+    if (tagged_) {
+      (*tagged_)(block.substr(english, at - english), "eng");
+    } else {
+      sink(block.substr(english, at - english));
+    }
+    english = kNoBuffer;
+  };
+  for (std::size_t i = 0; i < n;) {
+    std::size_t step = steps_[i];
+    if (step == kLongStep) step = long_steps_.at(i);
+    if (step == 1 && is_ascii_alnum(static_cast<std::uint8_t>(block[at]))) {
+      if (english == kNoBuffer) english = at;
+      ++at;
+      ++i;
+      continue;
+    }
+    flush();
+    std::size_t end = at;
+    for (std::size_t k = 0; k < step; ++k) end += sequence_length(block[end]);
+    const std::string_view word = block.substr(at, end - at);
+    if (tagged_) {
+      (*tagged_)(word, tag_of(word, i, i + step));
+    } else {
+      sink(word);
+    }
+    at = end;
+    i += step;
+  }
+  flush();
 }
 
 }  // namespace cipin

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -35,6 +36,11 @@
 #include "segment/user_words.h"
 
 namespace cipin {
+
+// The modes of the reference segmenter's own cut (segmenter::segment_as_reference): precise
+// with the HMM for words the dictionary lacks, precise without it, and full (every dictionary
+// word the text holds, overlapping).
+enum class cut_mode : std::uint8_t { precise, precise_no_hmm, full };
 
 class segmenter {
  public:
@@ -73,6 +79,31 @@ class segmenter {
   // HMM's (pos_hmm.h) and one walk of the trie a token.
   void segment_tagged(std::string_view text, tagged_sink sink);
 
+  // segment_as_reference: calls `sink` with the tokens of `text` (well-formed UTF-8) exactly as
+  // the reference segmenter's cut gives them in `mode`, for callers that must reproduce its
+  // token stream; counting keeps to segment's rules. The differences from segment:
+  //  - Blocks hold only U+4E00..U+9FD5 and the ASCII block characters; every other character is
+  //    a token of its own but "\r\n", which is one.
+  //  - precise: between Han runs in a gathered run, what the  W+(\.D+)?%?  matches leave is one
+  //    token, not a token a character (W and D ASCII).
+  //  - precise_no_hmm: one-character steps of the route are tokens, but consecutive ASCII letters
+  //    and digits among them are one.
+  //  - full: at each character of a block, every dictionary word starting there (of two or more
+  //    characters, or the character itself where it starts no longer word and no earlier word
+  //    covers it), with runs of ASCII letters and digits gathered; outside blocks, whitespace
+  //    characters (Python's \s) and "\r\n" are tokens and each stretch between them is one,
+  //    the empty stretches between neighbours included: here alone a token may be empty, and
+  //    tokens overlap.
+  // Cost and errors as segment's; full mode walks the tries once from every character.
+  void segment_as_reference(std::string_view text, cut_mode mode, token_sink sink);
+
+  // tag_as_reference: as segment_tagged, but with the reference tagger's blocks (U+4E00..U+9FD5
+  // and the ASCII block characters but '%' and '-'; "\r\n" is one token, "x"), and without
+  // the HMM when `hmm` is false: then a one-character step that is an ASCII letter or digit
+  // joins its neighbours of the kind in one token tagged "eng", and every other step is tagged
+  // as a word. Cost and errors as segment_tagged's.
+  void tag_as_reference(std::string_view text, bool hmm, tagged_sink sink);
+
   // set_conversion: from the next call on, each text is cut as `converter` converts it (null:
   // as it stands), with `user`'s words beside the model's (null: none) in place of those given
   // before, and every token is still a view into the text given: the span of it that the
@@ -108,9 +139,11 @@ class segmenter {
   double best_from(std::size_t i, std::size_t n, std::size_t ring_mask, std::size_t longest,
                    std::size_t& step) const;
 
-  // char_class.h with ASCII answered inline from its table, for the per-character loops.
+  // char_class.h with ASCII answered inline from its table, for the per-character loops; the
+  // reference's blocks hold no other characters than Han and ASCII.
   bool is_block(UChar32 c) const {
-    return c >= 0 && c < 128 ? (ascii_[c] & kBlockBit) != 0 : is_han(c) || is_block_char(c);
+    return c >= 0 && c < 128 ? (ascii_[c] & kBlockBit) != 0
+                             : is_han(c) || (!reference_ && is_block_char(c));
   }
   bool is_word(UChar32 c) const {
     return c >= 0 && c < 128 ? (ascii_[c] & kWordBit) != 0 : is_word_char(c);
@@ -130,6 +163,22 @@ class segmenter {
   converted_text converted_;
   const std::uint8_t* ascii_;
   bool words_only_ = false;  // the call is segment_words
+  // The call is segment_as_reference or tag_as_reference, in mode_.
+  bool reference_ = false;
+  cut_mode mode_ = cut_mode::precise;
+  // as_reference: runs `text` with reference_ and mode_ set, and both back however it ends.
+  void as_reference(std::string_view text, cut_mode mode, token_sink sink);
+  // reference_gap: the tokens of a stretch of text between blocks, as the reference cuts it.
+  void reference_gap(std::string_view gap, token_sink sink) const;
+  // cut_all_block, walk_no_hmm: the current block cut in full mode; its route walked without
+  // the HMM.
+  void cut_all_block(std::string_view block, token_sink sink);
+  void walk_no_hmm(std::string_view block, token_sink sink);
+  // word_ends: the last characters of the words (frequency above 0) that start at character i
+  // of the block, shortest first, in `ends`.
+  void word_ends(std::size_t i, std::size_t n, std::vector<std::size_t>& ends) const;
+  std::vector<std::size_t> ends_, char_at_;
+  std::string english_;
   // The call is segment_tagged: tokens go to *tagged_, and the ASCII classes are tagging_ascii_.
   const tagged_sink* tagged_ = nullptr;
   std::uint8_t tagging_ascii_[128];

@@ -1,0 +1,286 @@
+"""cipin: Chinese word segmentation and word counting.
+
+The reference segmenter's API, token for token: cut, lcut, cut_for_search, lcut_for_search,
+tokenize, load_userdict, add_word, del_word, suggest_freq and Tokenizer objects, with
+cipin.posseg and cipin.analyse beside them; and counting: count() and Tally.
+
+Every call that cuts releases the GIL, so threads cut in parallel. A Tokenizer pickles as the
+user words added to it, a Tally as its words, counts and order, so both travel to the workers
+of a cluster.
+"""
+
+import os
+import re
+import threading
+
+from . import _cipin
+
+__all__ = [
+    "Tokenizer", "Tally", "count", "cut", "lcut", "cut_for_search", "lcut_for_search",
+    "tokenize", "load_userdict", "add_word", "del_word", "suggest_freq", "get_FREQ",
+    "set_dictionary", "initialize", "dt",
+]
+
+# A user dictionary's line: the word, then a frequency and a tag, each optional.
+_USER_LINE = re.compile("^(.+?)( [0-9]+)?( [a-z]+)?$", re.U)
+
+_MODES = {"precise": 0, "no_hmm": 1, "full": 2}
+
+
+def _text(sentence):
+    """The text of `sentence`: a str as it is; bytes as UTF-8, else as GBK."""
+    if isinstance(sentence, str):
+        return sentence
+    if isinstance(sentence, (bytes, bytearray)):
+        try:
+            return bytes(sentence).decode("utf-8")
+        except UnicodeDecodeError:
+            return bytes(sentence).decode("gbk", "ignore")
+    raise TypeError("cipin cuts str (or UTF-8 bytes), not %s" % type(sentence).__name__)
+
+
+class Tokenizer(object):
+    """The built-in dictionary with words of its own (add_word, load_userdict)."""
+
+    def __init__(self, dictionary=None):
+        if dictionary is not None:
+            set_dictionary(dictionary)
+        self._core = _cipin.TokenizerCore()
+        # The words added, as (word, frequency given, tag), in order: what a pickle holds.
+        self._added = []
+        self._adding = threading.Lock()
+
+    def __repr__(self):
+        return "<cipin.Tokenizer with %d words added>" % len(self._added)
+
+    def __reduce__(self):
+        with self._adding:
+            return (_tokenizer_of, (list(self._added),))
+
+    def initialize(self, dictionary=None):
+        """The dictionary is built in and ready: nothing to do."""
+        if dictionary is not None:
+            set_dictionary(dictionary)
+
+    def check_initialized(self):
+        pass
+
+    def cut(self, sentence, cut_all=False, HMM=True, use_paddle=False):
+        """The tokens of `sentence`, a generator: precise mode with the HMM for words the
+        dictionary lacks (HMM=False: without it), or every word the text holds (cut_all)."""
+        yield from self.lcut(sentence, cut_all, HMM)
+
+    def lcut(self, sentence, cut_all=False, HMM=True, use_paddle=False):
+        mode = _MODES["full"] if cut_all else _MODES["precise"] if HMM else _MODES["no_hmm"]
+        return self._core.cut(_text(sentence), mode)
+
+    def cut_for_search(self, sentence, HMM=True):
+        """Precise mode's tokens, each longer than two characters preceded by its two- and
+        three-character pieces that are words."""
+        yield from self.lcut_for_search(sentence, HMM)
+
+    def lcut_for_search(self, sentence, HMM=True):
+        return self._core.search(_text(sentence), HMM, True, False)
+
+    def tokenize(self, unicode_sentence, mode="default", HMM=True):
+        """(word, start, end) of each token, in characters; mode "search" as cut_for_search."""
+        if not isinstance(unicode_sentence, str):
+            raise ValueError("cipin: the input parameter should be unicode.")
+        yield from self._core.search(unicode_sentence, HMM, mode != "default", True)
+
+    def load_userdict(self, f):
+        """Adds the words of a user dictionary, a path or a file object: "word [freq] [tag]"
+        a line, UTF-8."""
+        if isinstance(f, (str, os.PathLike)):
+            with open(f, "rb") as file:
+                self._add_lines(file, os.fspath(f))
+        else:
+            self._add_lines(f, getattr(f, "name", repr(f)))
+
+    def _add_lines(self, lines, name):
+        for line in lines:
+            line = line.strip()
+            if not isinstance(line, str):
+                try:
+                    line = line.decode("utf-8").lstrip("\ufeff")
+                except UnicodeDecodeError:
+                    raise ValueError("dictionary file %s must be utf-8" % name)
+            if not line:
+                continue
+            word, freq, tag = _USER_LINE.match(line).groups()
+            if freq is not None:
+                freq = freq.strip()
+            if tag is not None:
+                tag = tag.strip()
+            self.add_word(word, freq, tag)
+
+    def add_word(self, word, freq=None, tag=None):
+        """Adds `word`, with `freq` or the frequency that lets it be cut out, and `tag`."""
+        word = _text(word)
+        freq = int(freq) if freq is not None else None
+        tag = tag if tag else None
+        with self._adding:
+            got = self._core.add_word(word, freq, tag)
+            self._added.append((word, got, tag))
+
+    def del_word(self, word):
+        """Makes `word` no word: it is never cut out."""
+        self.add_word(word, 0)
+
+    def suggest_freq(self, segment, tune=False):
+        """The frequency that joins `segment` (a str) into one word, or splits a word into
+        `segment` (a sequence of pieces); with tune=True, also gives the word that frequency."""
+        if isinstance(segment, str):
+            word = segment
+            freq = self._core.suggest_word(word)
+        else:
+            pieces = [_text(piece) for piece in segment]
+            word = "".join(pieces)
+            freq = self._core.suggest_split(pieces)
+        if tune:
+            self.add_word(word, freq)
+        return freq
+
+    def get_FREQ(self, word, default=None):
+        """The frequency of `word` (0: only the start of longer words), or `default`."""
+        freq = self._core.frequency(_text(word))
+        return default if freq is None else freq
+
+    @property
+    def total(self):
+        return self._core.total
+
+    def set_dictionary(self, dictionary_path):
+        set_dictionary(dictionary_path)
+
+
+def _tokenizer_of(added):
+    tokenizer = Tokenizer()
+    for word, freq, tag in added:
+        tokenizer.add_word(word, freq, tag)
+    return tokenizer
+
+
+def set_dictionary(dictionary_path):
+    raise NotImplementedError(
+        "cipin cuts with its built-in dictionary; add your words to it with load_userdict "
+        "or add_word")
+
+
+def initialize(dictionary=None):
+    dt.initialize(dictionary)
+
+
+dt = Tokenizer()
+
+cut = dt.cut
+lcut = dt.lcut
+cut_for_search = dt.cut_for_search
+lcut_for_search = dt.lcut_for_search
+tokenize = dt.tokenize
+load_userdict = dt.load_userdict
+add_word = dt.add_word
+del_word = dt.del_word
+suggest_freq = dt.suggest_freq
+get_FREQ = dt.get_FREQ
+
+
+def _tag_patterns(pos):
+    if pos is None:
+        return []
+    if isinstance(pos, str):
+        return [p for p in pos.split(",")]
+    return [str(p) for p in pos]
+
+
+def _words_and_files(words):
+    """Words given as a list, or as a file (a path)."""
+    if words is None:
+        return [], []
+    if isinstance(words, (str, os.PathLike)):
+        return [], [os.fspath(words)]
+    return [_text(w) for w in words], []
+
+
+def _groups_and_files(merge):
+    """Merge groups as lists (the word counted first), a mapping of word to the word it counts
+    as, or a file (a path)."""
+    if merge is None:
+        return [], []
+    if isinstance(merge, (str, os.PathLike)):
+        return [], [os.fspath(merge)]
+    if hasattr(merge, "items"):
+        groups = {}
+        for word, canonical in merge.items():
+            groups.setdefault(_text(canonical), [_text(canonical)])
+            if _text(word) != _text(canonical):
+                groups[_text(canonical)].append(_text(word))
+        return list(groups.values()), []
+    return [[_text(w) for w in group] for group in merge], []
+
+
+class Tally(object):
+    """How often each word occurs in texts added one by one, ranked as cipin-cli ranks them.
+
+    pos: parts of speech to count ("n*,v", or a list of such tags); stopwords: words to leave
+    out (a list, or a file of one word a line); min_length: the fewest characters a word has;
+    merge: groups of words counted as their first (lists, a mapping, or a file as cipin-cli
+    --merge reads it); script: "auto" (each text by itself), "simplified", "traditional",
+    "tw" or "hk".
+    """
+
+    def __init__(self, pos=None, stopwords=None, min_length=2, merge=None, script="auto"):
+        stop_words, stop_files = _words_and_files(stopwords)
+        groups, merge_files = _groups_and_files(merge)
+        self._rules = (_tag_patterns(pos), stop_words, stop_files, int(min_length), groups,
+                       merge_files, str(script))
+        self._core = _cipin.TallyCore(*self._rules)
+
+    def add(self, text):
+        """Counts the words of one text (a file, an article)."""
+        self._core.add(_text(text))
+        return self
+
+    def top(self, n=10):
+        """The `n` most frequent words (every word for 0) as (word, count), highest first,
+        equal counts in order of first occurrence."""
+        return self._core.top(int(n))
+
+    def merge(self, other):
+        """Adds what `other` counted, as if its texts came after this tally's."""
+        self._core.merge(other._core)
+        return self
+
+    def to_pandas(self):
+        """Every word and its count, ranked, as a pandas DataFrame (columns word and count)."""
+        import pandas
+        return pandas.DataFrame(self.top(0), columns=["word", "count"])
+
+    def __getstate__(self):
+        # The rules as read, files included, so that a worker without the files counts alike.
+        return {"rules": self._core.rules(), "counts": self._core.state()}
+
+    def __setstate__(self, state):
+        pos, stop_words, min_length, groups, script = state["rules"]
+        self._rules = (pos, stop_words, [], min_length, groups, [], script)
+        self._core = _cipin.TallyCore(*self._rules)
+        self._core.restore(*state["counts"])
+
+    def __repr__(self):
+        return "<cipin.Tally of %d distinct words>" % len(self._core.state()[0])
+
+
+def count(texts, top=10, pos=None, stopwords=None, min_length=2, merge=None, script="auto"):
+    """The `top` most frequent words of `texts` (one str, or an iterable of them) as
+    [(word, count), ...], ranked as cipin-cli ranks them; Tally says what the options do."""
+    tally = Tally(pos=pos, stopwords=stopwords, min_length=min_length, merge=merge,
+                  script=script)
+    if isinstance(texts, (str, bytes, bytearray)):
+        texts = [texts]
+    for text in texts:
+        tally.add(text)
+    return tally.top(top)
+
+
+# Reached as cipin.posseg and cipin.analyse without importing them by name.
+from . import posseg, analyse  # noqa: E402

@@ -1,0 +1,574 @@
+// _cipin: the compiled half of `import cipin`. The Python half (cipin/*.py) gives the reference
+// segmenter's API its generators, defaults and file handling; everything that cuts is here, and
+// cuts with the GIL released.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "count/keywords.h"
+#include "model/idf_table.h"
+#include "python/pair_type.h"
+#include "python/shared_tokenizer.h"
+#include "python/text_tally.h"
+#include "segment/count_rule.h"
+#include "segment/script.h"
+#include "text_io/idf_file.h"
+#include "text_io/merge_file.h"
+#include "text_io/stop_words.h"
+#include "text_io/text_input.h"
+
+namespace py = pybind11;
+
+namespace cipin {
+namespace {
+
+// utf8_of: the UTF-8 of `text`, which the str keeps for as long as it lives. A str holding a
+// lone surrogate has none: UnicodeEncodeError.
+std::string_view utf8_of(const py::str& text) {
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+  if (!data) throw py::error_already_set();
+  return {data, static_cast<std::size_t>(size)};
+}
+
+PyObject* new_str(std::string_view utf8) {
+  return PyUnicode_DecodeUTF8(utf8.data(), static_cast<Py_ssize_t>(utf8.size()), nullptr);
+}
+
+// code_points: the characters of well-formed UTF-8.
+std::size_t code_points(std::string_view utf8) {
+  std::size_t n = 0;
+  for (const char byte : utf8) n += (static_cast<std::uint8_t>(byte) & 0xC0) != 0x80;
+  return n;
+}
+
+// reused_vector: a vector the thread keeps from call to call, for the tokens of a text: a
+// million fresh ones would take fresh pages of memory on every call, which costs more than the
+// cut. A call made while the thread's vector is in use (from a finaliser, say) has its own.
+template <class T>
+class reused_vector {
+ public:
+  reused_vector() : items_(in_use_ ? &own_ : &kept_) {
+    if (items_ == &kept_) in_use_ = true;
+    items_->clear();
+  }
+  ~reused_vector() {
+    if (items_ == &kept_) in_use_ = false;
+  }
+  reused_vector(const reused_vector&) = delete;
+  reused_vector& operator=(const reused_vector&) = delete;
+  std::vector<T>& operator*() { return *items_; }
+  std::vector<T>* operator->() { return items_; }
+
+ private:
+  std::vector<T>* items_;
+  std::vector<T> own_;
+  static thread_local std::vector<T> kept_;
+  static thread_local bool in_use_;
+};
+template <class T>
+thread_local std::vector<T> reused_vector<T>::kept_;
+template <class T>
+thread_local bool reused_vector<T>::in_use_ = false;
+
+// Tokens gathered with the GIL released: views into the text, or into `owned` for the runs full
+// mode builds.
+class token_list {
+ public:
+  explicit token_list(std::string_view text) : text_(text) {}
+  void add(std::string_view token) {
+    if (token.data() >= text_.data() &&
+        token.data() + token.size() <= text_.data() + text_.size()) {
+      tokens_->push_back(token);
+    } else {
+      tokens_->push_back(owned_.emplace_back(token));
+    }
+  }
+  std::string_view text() const { return text_; }
+  const std::vector<std::string_view>& tokens() { return *tokens_; }
+
+ private:
+  std::string_view text_;
+  reused_vector<std::string_view> tokens_;
+  std::deque<std::string> owned_;
+};
+
+// str_cache: the Python str of each token, one object for a token met again soon after: a text
+// repeats its words, and a new str for every token would cost most of a call. Holds the GIL's
+// objects: made, used and destroyed with the GIL held.
+class str_cache {
+ public:
+  explicit str_cache(std::size_t tokens)
+      : slots_(std::bit_ceil(std::clamp<std::size_t>(tokens, 16, std::size_t{1} << 16))),
+        mask_(slots_.size() - 1) {}
+  ~str_cache() {
+    for (auto& slot : slots_) Py_XDECREF(slot.second);
+  }
+  str_cache(const str_cache&) = delete;
+  str_cache& operator=(const str_cache&) = delete;
+
+  // get: a new reference to the str of `token`, which must outlive the cache; throws the
+  // Python error when it cannot be made.
+  PyObject* get(std::string_view token) {
+    auto& slot = slots_[std::hash<std::string_view>{}(token)&mask_];
+    if (!slot.second || slot.first != token) {
+      PyObject* made = new_str(token);
+      if (!made) throw py::error_already_set();
+      Py_XDECREF(slot.second);
+      slot = {token, made};
+    }
+    Py_INCREF(slot.second);
+    return slot.second;
+  }
+
+ private:
+  std::vector<std::pair<std::string_view, PyObject*>> slots_;
+  std::size_t mask_;
+};
+
+py::list to_list(const std::vector<std::string_view>& tokens) {
+  py::list out(tokens.size());
+  str_cache strs(tokens.size());
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(i), strs.get(tokens[i]));
+  }
+  return out;
+}
+
+// frequency_above_0: what the reference's FREQ.get(word) finds true.
+bool frequency_above_0(const user_words& words, std::string_view word) {
+  return words.frequency(word).value_or(0) > 0;
+}
+
+struct spanned {
+  std::string_view word;
+  std::size_t start, end;  // in code points of the text
+};
+
+// search_grams: the tokens of `tokens` (a cut of the whole text) with, before each of more than
+// two characters, its two-character and then its three-character pieces that are words.
+std::vector<spanned> search_grams(const std::vector<std::string_view>& tokens,
+                                  const user_words& words, bool grams) {
+  std::vector<spanned> out;
+  out.reserve(tokens.size());
+  std::size_t start = 0;
+  std::vector<std::size_t> at;  // byte offset of each character of a token, and its end
+  for (const std::string_view w : tokens) {
+    const std::size_t width = code_points(w);
+    if (grams && width > 2) {
+      at.clear();
+      for (std::size_t i = 0; i < w.size(); ++i) {
+        if ((static_cast<std::uint8_t>(w[i]) & 0xC0) != 0x80) at.push_back(i);
+      }
+      at.push_back(w.size());
+      for (std::size_t n = 2; n <= 3 && n < width; ++n) {
+        for (std::size_t i = 0; i + n <= width; ++i) {
+          const std::string_view gram = w.substr(at[i], at[i + n] - at[i]);
+          if (frequency_above_0(words, gram)) out.push_back({gram, start + i, start + i + n});
+        }
+      }
+    }
+    out.push_back({w, start, start + width});
+    start += width;
+  }
+  return out;
+}
+
+class tokenizer_core {
+ public:
+  py::list cut(const py::str& text, int mode) {
+    if (mode < 0 || mode > 2) throw py::value_error("no such cut mode");
+    token_list out(utf8_of(text));
+    {
+      py::gil_scoped_release free;
+      tokenizer_.cut([&](segmenter& seg, const user_words&) {
+        seg.segment_as_reference(out.text(), static_cast<cut_mode>(mode),
+                                 [&](std::string_view token) { out.add(token); });
+        return 0;
+      });
+    }
+    return to_list(out.tokens());
+  }
+
+  // search: cut_for_search's tokens (with_spans false) or tokenize's triples.
+  py::list search(const py::str& text, bool hmm, bool grams, bool with_spans) {
+    token_list out(utf8_of(text));
+    std::vector<spanned> found;
+    {
+      py::gil_scoped_release free;
+      tokenizer_.cut([&](segmenter& seg, const user_words& words) {
+        seg.segment_as_reference(out.text(), hmm ? cut_mode::precise : cut_mode::precise_no_hmm,
+                                 [&](std::string_view token) { out.add(token); });
+        found = search_grams(out.tokens(), words, grams);
+        return 0;
+      });
+    }
+    py::list list(found.size());
+    str_cache strs(found.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      PyObject* word = strs.get(found[i].word);
+      PyObject* item = word;
+      if (with_spans) {
+        item = Py_BuildValue("(Nnn)", word, static_cast<Py_ssize_t>(found[i].start),
+                             static_cast<Py_ssize_t>(found[i].end));
+        if (!item) throw py::error_already_set();
+      }
+      PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), item);
+    }
+    return list;
+  }
+
+  // tag: pairs of posseg's cut. The tags are views into the model or the user's words, so the
+  // pairs are made before the words are let go.
+  py::list tag(const py::str& text, bool hmm) {
+    const std::string_view utf8 = utf8_of(text);
+    py::list result;
+    py::gil_scoped_release free;
+    tokenizer_.cut([&](segmenter& seg, const user_words&) {
+      reused_vector<std::pair<std::string_view, std::string_view>> reused;
+      auto& tagged = *reused;
+      seg.tag_as_reference(utf8, hmm, [&](std::string_view token, std::string_view tag) {
+        tagged.emplace_back(token, tag);
+      });
+      py::gil_scoped_acquire held;
+      py::list list(tagged.size());
+      str_cache words(tagged.size()), flags(64);
+      for (std::size_t i = 0; i < tagged.size(); ++i) {
+        PyObject* p = make_pair(words.get(tagged[i].first), flags.get(tagged[i].second));
+        if (!p) throw py::error_already_set();
+        PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), p);
+      }
+      result = std::move(list);
+      return 0;
+    });
+    return result;
+  }
+
+  std::uint64_t add_word(const py::str& word, std::optional<std::int64_t> frequency,
+                         std::optional<std::string> tag) {
+    const std::string_view w = utf8_of(word);
+    if (frequency && *frequency < 0) throw py::value_error("a frequency is never below 0");
+    std::optional<std::uint64_t> f;
+    if (frequency) f = static_cast<std::uint64_t>(*frequency);
+    py::gil_scoped_release free;
+    return tokenizer_.change(
+        [&](user_words& words) { return words.add(w, f, tag ? std::string_view(*tag) : ""); });
+  }
+
+  std::uint64_t suggest_word(const py::str& word) {
+    const std::string_view w = utf8_of(word);
+    py::gil_scoped_release free;
+    return tokenizer_.cut(
+        [&](segmenter&, const user_words& words) { return words.suggested_frequency(w); });
+  }
+
+  // suggest_split: min(int(P · T), F) for the pieces of a word: P the product of f/T over them
+  // (f a piece's frequency, 1 when it is no word or prefix), F the whole word's (0 when none).
+  std::uint64_t suggest_split(const std::vector<std::string>& pieces) {
+    py::gil_scoped_release free;
+    return tokenizer_.cut([&](segmenter&, const user_words& words) {
+      const double total = static_cast<double>(words.total());
+      double p = 1;
+      std::string word;
+      for (const std::string& piece : pieces) {
+        p *= static_cast<double>(words.frequency(piece).value_or(1)) / total;
+        word += piece;
+      }
+      const double product = p * total;
+      const std::uint64_t whole = words.frequency(word).value_or(0);
+      return product < static_cast<double>(whole) ? static_cast<std::uint64_t>(product) : whole;
+    });
+  }
+
+  std::optional<std::uint64_t> frequency(const py::str& word) {
+    const std::string_view w = utf8_of(word);
+    py::gil_scoped_release free;
+    return tokenizer_.cut([&](segmenter&, const user_words& words) { return words.frequency(w); });
+  }
+
+  std::uint64_t total() {
+    py::gil_scoped_release free;
+    return tokenizer_.cut([&](segmenter&, const user_words& words) { return words.total(); });
+  }
+
+  // tfidf: extract_tags' ranking: (word, flag or None, weight) for the `top` (all when 0).
+  py::list tfidf(const py::str& text, std::optional<std::vector<std::string>> allow, bool with_flag,
+                 const idf_table* idf, const word_set& stop_words, std::size_t top) {
+    const std::string_view utf8 = utf8_of(text);
+    count_rule rule;
+    rule.reference_cut = true;
+    const std::unordered_set<std::string> allowed =
+        allow ? std::unordered_set<std::string>(allow->begin(), allow->end())
+              : std::unordered_set<std::string>{};
+    py::list result;
+    py::gil_scoped_release free;
+    tokenizer_.cut([&](segmenter& seg, const user_words&) {
+      // By word, or by word and tag with with_flag: the place of each in first occurrence.
+      std::unordered_map<std::string, std::size_t> place;
+      std::vector<std::string_view> words, flags;
+      std::vector<std::uint64_t> counts;
+      auto count = [&](std::string_view token, std::string_view tag) {
+        if (!rule.counts(token, {})) return;
+        std::string key(token);
+        if (with_flag) (key += '\0') += tag;
+        auto [it, added] = place.try_emplace(std::move(key), words.size());
+        if (added) {
+          words.push_back(token);
+          flags.push_back(tag);
+          counts.push_back(0);
+        }
+        ++counts[it->second];
+      };
+      if (allow) {
+        seg.tag_as_reference(utf8, true, [&](std::string_view token, std::string_view tag) {
+          if (allowed.contains(std::string(tag))) count(token, tag);
+        });
+      } else {
+        seg.segment_as_reference(utf8, cut_mode::precise,
+                                 [&](std::string_view token) { count(token, {}); });
+      }
+      const idf_lookup lookup =
+          idf ? idf_lookup([idf](std::span<const std::string_view> w, std::span<double> out) {
+            for (std::size_t i = 0; i < w.size(); ++i) out[i] = idf->idf(w[i]);
+          })
+              : idf_lookup(builtin_idf);
+      const std::vector<weighed_place> ranked = rank_tfidf(words, counts, top, lookup, stop_words);
+      py::gil_scoped_acquire held;
+      py::list list;
+      for (const weighed_place& p : ranked) {
+        py::object flag = py::none();
+        if (with_flag) flag = py::reinterpret_steal<py::object>(new_str(flags[p.place]));
+        list.append(py::make_tuple(py::reinterpret_steal<py::object>(new_str(words[p.place])), flag,
+                                   p.weight));
+      }
+      result = std::move(list);
+      return 0;
+    });
+    return result;
+  }
+
+  // textrank: (word, weight) of the `top` (all when 0), over the tokens tagged with one of
+  // `allow`.
+  py::list textrank(const py::str& text, const std::vector<std::string>& allow,
+                    const word_set& stop_words, std::size_t top) {
+    const std::string_view utf8 = utf8_of(text);
+    count_rule rule;
+    rule.reference_cut = true;
+    for (const std::string& tag : allow) rule.tags.push_back({tag, false});
+    keyword_ranking ranked;
+    {
+      py::gil_scoped_release free;
+      tokenizer_.cut([&](segmenter& seg, const user_words&) {
+        textrank_graph graph(rule, &stop_words);
+        seg.tag_as_reference(utf8, true, [&](std::string_view token, std::string_view tag) {
+          graph.add(token, tag);
+        });
+        graph.end_text();
+        ranked = graph.rank(top);
+        return 0;
+      });
+    }
+    py::list list;
+    for (const keyword_entry& e : ranked) list.append(py::make_tuple(e.word, e.weight));
+    return list;
+  }
+
+ private:
+  shared_tokenizer tokenizer_;
+};
+
+idf_table read_idf(const std::string& path) {
+  file_source source(path);
+  if (!source.error().empty()) throw py::value_error(path + ": " + source.error());
+  idf_table table;
+  if (std::string fault = read_idf_file(source, path, table); !fault.empty()) {
+    throw py::value_error(fault);
+  }
+  return table;
+}
+
+// Counting rules as Python gives them: tag patterns as --pos writes them, stop words and merge
+// groups as lists and as files.
+tally_rules rules_of(const std::vector<std::string>& pos,
+                     const std::vector<std::string>& stop_words,
+                     const std::vector<std::string>& stop_files, std::size_t min_length,
+                     const std::vector<std::vector<std::string>>& groups,
+                     const std::vector<std::string>& merge_files, const std::string& script_name) {
+  tally_rules r;
+  for (const std::string& p : pos) {
+    const std::optional<tag_pattern> pattern = tag_pattern_of(p);
+    if (!pattern) throw py::value_error("no token has the part of speech " + p);
+    r.rule.tags.push_back(*pattern);
+  }
+  if (min_length < 1) throw py::value_error("min_length is at least 1");
+  r.rule.min_length = min_length;
+  r.stop_words.insert(stop_words.begin(), stop_words.end());
+  for (const std::string& path : stop_files) {
+    file_source source(path);
+    if (!source.error().empty()) throw py::value_error(path + ": " + source.error());
+    if (std::string fault = add_stop_words(source, r.stop_words); !fault.empty()) {
+      throw py::value_error(path + ": " + fault);
+    }
+  }
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    const std::vector<std::string_view> words(groups[i].begin(), groups[i].end());
+    if (std::string fault = r.merge.add_group(words, "group " + std::to_string(i + 1));
+        !fault.empty()) {
+      throw py::value_error(fault);
+    }
+  }
+  for (const std::string& path : merge_files) {
+    file_source source(path);
+    if (!source.error().empty()) throw py::value_error(path + ": " + source.error());
+    if (std::string fault = add_merge_file(source, path, r.merge); !fault.empty()) {
+      throw py::value_error(fault);
+    }
+  }
+  const std::optional<script> s = script_named(script_name);
+  if (!s) throw py::value_error("no such script: " + script_name);
+  r.text_script = *s;
+  return r;
+}
+
+py::list ranking_list(const ranking& top) {
+  py::list list(top.size());
+  for (std::size_t i = 0; i < top.size(); ++i) {
+    PyObject* word = new_str(top[i].word);
+    if (!word) throw py::error_already_set();
+    PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i),
+                    Py_BuildValue("(NK)", word, static_cast<unsigned long long>(top[i].count)));
+  }
+  return list;
+}
+
+// A tally Python threads may share: one adds at a time.
+class tally_core {
+ public:
+  explicit tally_core(tally_rules rules) : tally_(std::move(rules)) {}
+
+  void add(const py::str& text) {
+    const std::string_view utf8 = utf8_of(text);
+    py::gil_scoped_release free;
+    std::lock_guard lock(lock_);
+    tally_.add(utf8);
+  }
+
+  py::list top(std::size_t n) {
+    ranking ranked;
+    {
+      py::gil_scoped_release free;
+      std::lock_guard lock(lock_);
+      ranked = tally_.top(n);
+    }
+    return ranking_list(ranked);
+  }
+
+  void merge(tally_core& later) {
+    if (&later == this) throw py::value_error("a tally cannot merge itself");
+    py::gil_scoped_release free;
+    std::scoped_lock lock(lock_, later.lock_);
+    tally_.merge(later.tally_);
+  }
+
+  // state: the words in order of first occurrence, their counts, and whether text was converted.
+  py::tuple state() {
+    std::lock_guard lock(lock_);
+    const auto counts = tally_.counts();
+    py::list words(counts.size()), numbers(counts.size());
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+      PyObject* w = new_str(tally_.words().word(static_cast<word_interner::id>(i)));
+      if (!w) throw py::error_already_set();
+      PyList_SET_ITEM(words.ptr(), static_cast<Py_ssize_t>(i), w);
+      PyList_SET_ITEM(numbers.ptr(), static_cast<Py_ssize_t>(i),
+                      PyLong_FromUnsignedLongLong(counts[i]));
+    }
+    return py::make_tuple(words, numbers, tally_.converted());
+  }
+
+  // rules: (tag patterns, stop words, min_length, merge groups, script), files read.
+  py::tuple rules() {
+    std::lock_guard lock(lock_);
+    const tally_rules& r = tally_.rules();
+    py::list pos;
+    for (const tag_pattern& p : r.rule.tags) pos.append(p.name + (p.prefix ? "*" : ""));
+    std::vector<std::string> stop(r.stop_words.begin(), r.stop_words.end());
+    std::unordered_map<std::string, std::vector<std::string>> groups;
+    r.merge.for_each_word([&](std::string_view word, std::string_view canonical) {
+      auto& group = groups[std::string(canonical)];
+      if (group.empty()) group.emplace_back(canonical);
+      if (word != canonical) group.emplace_back(word);
+    });
+    py::list merge;
+    for (auto& [canonical, group] : groups) merge.append(py::cast(group));
+    return py::make_tuple(pos, py::cast(stop), r.rule.min_length, merge,
+                          std::string(script_name(r.text_script)));
+  }
+
+  void restore(const std::vector<std::string>& words, const std::vector<std::uint64_t>& counts,
+               bool converted) {
+    if (words.size() != counts.size()) throw py::value_error("words and counts differ in number");
+    std::lock_guard lock(lock_);
+    if (converted) tally_.convert_rules();
+    for (std::size_t i = 0; i < words.size(); ++i) tally_.add_count(words[i], counts[i], converted);
+  }
+
+ private:
+  std::mutex lock_;
+  text_tally tally_;
+};
+
+}  // namespace
+}  // namespace cipin
+
+PYBIND11_MODULE(_cipin, m) {
+  using namespace cipin;
+  m.doc() = "The compiled half of cipin: cutting, tagging, keywords and counting.";
+  if (!add_pair_type(m.ptr())) throw py::error_already_set();
+
+  py::class_<tokenizer_core>(m, "TokenizerCore")
+      .def(py::init<>())
+      .def("cut", &tokenizer_core::cut, py::arg("text"), py::arg("mode"))
+      .def("search", &tokenizer_core::search, py::arg("text"), py::arg("hmm"), py::arg("grams"),
+           py::arg("with_spans"))
+      .def("tag", &tokenizer_core::tag, py::arg("text"), py::arg("hmm"))
+      .def("add_word", &tokenizer_core::add_word, py::arg("word"), py::arg("freq"), py::arg("tag"))
+      .def("suggest_word", &tokenizer_core::suggest_word)
+      .def("suggest_split", &tokenizer_core::suggest_split)
+      .def("frequency", &tokenizer_core::frequency)
+      .def_property_readonly("total", &tokenizer_core::total)
+      .def("tfidf", &tokenizer_core::tfidf, py::arg("text"), py::arg("allow"), py::arg("with_flag"),
+           py::arg("idf"), py::arg("stop_words"), py::arg("top"))
+      .def("textrank", &tokenizer_core::textrank, py::arg("text"), py::arg("allow"),
+           py::arg("stop_words"), py::arg("top"));
+
+  py::class_<idf_table>(m, "IdfTable").def(py::init(&read_idf), py::arg("path"));
+
+  py::class_<tally_core>(m, "TallyCore")
+      .def(py::init([](const std::vector<std::string>& pos,
+                       const std::vector<std::string>& stop_words,
+                       const std::vector<std::string>& stop_files, std::size_t min_length,
+                       const std::vector<std::vector<std::string>>& groups,
+                       const std::vector<std::string>& merge_files, const std::string& script) {
+             return new tally_core(
+                 rules_of(pos, stop_words, stop_files, min_length, groups, merge_files, script));
+           }),
+           py::arg("pos"), py::arg("stop_words"), py::arg("stop_files"), py::arg("min_length"),
+           py::arg("groups"), py::arg("merge_files"), py::arg("script"))
+      .def("add", &tally_core::add)
+      .def("top", &tally_core::top)
+      .def("merge", &tally_core::merge)
+      .def("state", &tally_core::state)
+      .def("rules", &tally_core::rules)
+      .def("restore", &tally_core::restore);
+}
