@@ -7,16 +7,19 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "count/keywords.h"
+#include "count/word_counts.h"
 #include "model/idf_table.h"
 #include "python/pair_type.h"
 #include "python/shared_tokenizer.h"
@@ -113,7 +116,7 @@ class str_cache {
       : slots_(std::bit_ceil(std::clamp<std::size_t>(tokens, 16, std::size_t{1} << 16))),
         mask_(slots_.size() - 1) {}
   ~str_cache() {
-    for (auto& slot : slots_) Py_XDECREF(slot.second);
+    for (slot& s : slots_) Py_XDECREF(s.str);
   }
   str_cache(const str_cache&) = delete;
   str_cache& operator=(const str_cache&) = delete;
@@ -121,19 +124,33 @@ class str_cache {
   // get: a new reference to the str of `token`, which must outlive the cache; throws the
   // Python error when it cannot be made.
   PyObject* get(std::string_view token) {
-    auto& slot = slots_[std::hash<std::string_view>{}(token)&mask_];
-    if (!slot.second || slot.first != token) {
+    // Most tokens are a word of two or three Han characters, at most 9 bytes: the first 8 and
+    // the length tell them apart without a call.
+    std::uint64_t head = 0;
+    std::memcpy(&head, token.data(), std::min<std::size_t>(token.size(), 8));
+    const std::size_t hash =
+        token.size() <= 8
+            ? static_cast<std::size_t>(((head ^ token.size()) * 0x9E3779B97F4A7C15u) >> 20)
+            : std::hash<std::string_view>{}(token);
+    slot& s = slots_[hash & mask_];
+    if (!s.str || s.head != head || s.token.size() != token.size() ||
+        (token.size() > 8 && s.token != token)) {
       PyObject* made = new_str(token);
       if (!made) throw py::error_already_set();
-      Py_XDECREF(slot.second);
-      slot = {token, made};
+      Py_XDECREF(s.str);
+      s = {head, token, made};
     }
-    Py_INCREF(slot.second);
-    return slot.second;
+    Py_INCREF(s.str);
+    return s.str;
   }
 
  private:
-  std::vector<std::pair<std::string_view, PyObject*>> slots_;
+  struct slot {
+    std::uint64_t head = 0;
+    std::string_view token;
+    PyObject* str = nullptr;
+  };
+  std::vector<slot> slots_;
   std::size_t mask_;
 };
 
@@ -311,51 +328,54 @@ class tokenizer_core {
     const std::unordered_set<std::string> allowed =
         allow ? std::unordered_set<std::string>(allow->begin(), allow->end())
               : std::unordered_set<std::string>{};
-    py::list result;
-    py::gil_scoped_release free;
-    tokenizer_.cut([&](segmenter& seg, const user_words&) {
-      // By word, or by word and tag with with_flag: the place of each in first occurrence.
-      std::unordered_map<std::string, std::size_t> place;
-      std::vector<std::string_view> words, flags;
-      std::vector<std::uint64_t> counts;
-      auto count = [&](std::string_view token, std::string_view tag) {
-        if (!rule.counts(token, {})) return;
-        std::string key(token);
-        if (with_flag) (key += '\0') += tag;
-        auto [it, added] = place.try_emplace(std::move(key), words.size());
-        if (added) {
-          words.push_back(token);
-          flags.push_back(tag);
-          counts.push_back(0);
+    std::vector<std::tuple<std::string, std::string, double>> ranked;
+    {
+      py::gil_scoped_release free;
+      tokenizer_.cut([&](segmenter& seg, const user_words& user) {
+        const idf_lookup lookup =
+            idf ? idf_lookup([idf](std::span<const std::string_view> w, std::span<double> out) {
+              for (std::size_t i = 0; i < w.size(); ++i) out[i] = idf->idf(w[i]);
+            })
+                : idf_lookup(builtin_idf);
+        if (!with_flag) {
+          if (allow) {
+            for (const std::string& tag : *allow) rule.tags.push_back({tag, false});
+          }
+          word_counts counts(model::builtin(), &user, rule);
+          counts.add_words(utf8);
+          for (const keyword_entry& e : rank_tfidf(counts, top, lookup, stop_words)) {
+            ranked.emplace_back(e.word, std::string(), e.weight);
+          }
+          return 0;
         }
-        ++counts[it->second];
-      };
-      if (allow) {
+        // Counted apart by word and tag: the place of each in order of first occurrence.
+        std::unordered_map<std::string, std::size_t> place;
+        std::vector<std::string_view> words, flags;
+        std::vector<std::uint64_t> counts;
         seg.tag_as_reference(utf8, true, [&](std::string_view token, std::string_view tag) {
-          if (allowed.contains(std::string(tag))) count(token, tag);
+          if (!allowed.contains(std::string(tag)) || !rule.counts(token, {})) return;
+          std::string key(token);
+          (key += '\0') += tag;
+          auto [it, added] = place.try_emplace(std::move(key), words.size());
+          if (added) {
+            words.push_back(token);
+            flags.push_back(tag);
+            counts.push_back(0);
+          }
+          ++counts[it->second];
         });
-      } else {
-        seg.segment_as_reference(utf8, cut_mode::precise,
-                                 [&](std::string_view token) { count(token, {}); });
-      }
-      const idf_lookup lookup =
-          idf ? idf_lookup([idf](std::span<const std::string_view> w, std::span<double> out) {
-            for (std::size_t i = 0; i < w.size(); ++i) out[i] = idf->idf(w[i]);
-          })
-              : idf_lookup(builtin_idf);
-      const std::vector<weighed_place> ranked = rank_tfidf(words, counts, top, lookup, stop_words);
-      py::gil_scoped_acquire held;
-      py::list list;
-      for (const weighed_place& p : ranked) {
-        py::object flag = py::none();
-        if (with_flag) flag = py::reinterpret_steal<py::object>(new_str(flags[p.place]));
-        list.append(py::make_tuple(py::reinterpret_steal<py::object>(new_str(words[p.place])), flag,
-                                   p.weight));
-      }
-      result = std::move(list);
-      return 0;
-    });
-    return result;
+        for (const weighed_place& p : rank_tfidf(words, counts, top, lookup, stop_words)) {
+          ranked.emplace_back(words[p.place], flags[p.place], p.weight);
+        }
+        return 0;
+      });
+    }
+    py::list list;
+    for (const auto& [word, flag, weight] : ranked) {
+      list.append(py::make_tuple(py::str(word), with_flag ? py::object(py::str(flag)) : py::none(),
+                                 weight));
+    }
+    return list;
   }
 
   // textrank: (word, weight) of the `top` (all when 0), over the tokens tagged with one of

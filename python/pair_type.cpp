@@ -3,6 +3,7 @@
 #include <structmember.h>
 
 #include <cstddef>
+#include <vector>
 
 namespace cipin {
 namespace {
@@ -29,10 +30,22 @@ PyObject* pair_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
   return reinterpret_cast<PyObject*>(self);
 }
 
+// Freed pairs wait here for the next text's: a text's million pairs would otherwise take fresh
+// pages of memory on every call, which costs a third of making them. Pairs are made and freed
+// with the GIL held, which guards the list.
+constexpr std::size_t kKeptPairs = std::size_t{1} << 20;
+std::vector<pair_object*> free_pairs;
+
+PyTypeObject pair_type_object = {PyVarObject_HEAD_INIT(nullptr, 0)};
+
 void pair_dealloc(PyObject* o) {
   auto* self = reinterpret_cast<pair_object*>(o);
   Py_XDECREF(self->word);
   Py_XDECREF(self->flag);
+  if (Py_TYPE(o) == &pair_type_object && free_pairs.size() < kKeptPairs) {
+    free_pairs.push_back(self);
+    return;
+  }
   Py_TYPE(o)->tp_free(o);
 }
 
@@ -65,8 +78,6 @@ Py_hash_t pair_hash(PyObject* o) {
   auto* self = reinterpret_cast<pair_object*>(o);
   return PyObject_Hash(self->word ? self->word : Py_None);
 }
-
-PyTypeObject pair_type_object = {PyVarObject_HEAD_INIT(nullptr, 0)};
 
 PyObject* pair_richcompare(PyObject* a, PyObject* b, int op) {
   auto* self = reinterpret_cast<pair_object*>(a);
@@ -159,7 +170,14 @@ PyObject* make_pair(PyObject* word, PyObject* flag) {
     Py_XDECREF(flag);
     return nullptr;
   }
-  auto* self = PyObject_New(pair_object, &pair_type_object);
+  pair_object* self;
+  if (!free_pairs.empty()) {
+    self = free_pairs.back();
+    free_pairs.pop_back();
+    PyObject_Init(reinterpret_cast<PyObject*>(self), &pair_type_object);
+  } else {
+    self = PyObject_New(pair_object, &pair_type_object);
+  }
   if (!self) {
     Py_DECREF(word);
     Py_DECREF(flag);
