@@ -1,0 +1,47 @@
+"""examples/dask_count.py on a local Dask cluster of two worker processes ranks as cipin-cli
+ranks the same files, ties and order included."""
+import os
+import subprocess
+import sys
+
+import pytest
+
+pytest.importorskip("distributed")
+
+EXAMPLE = os.path.join(os.environ.get("CIPIN_EXAMPLES", ""), "dask_count.py")
+CLI = os.environ.get("CIPIN_CLI")
+BENCH_TEXT = os.environ.get("CIPIN_BENCH_TEXT")
+
+
+def run_example(*args):
+    # Workers are processes started afresh: they find cipin by the same PYTHONPATH.
+    return subprocess.run([sys.executable, EXAMPLE, *args], capture_output=True, text=True,
+                          timeout=300, check=True).stdout
+
+
+@pytest.mark.skipif(not (CLI and BENCH_TEXT), reason="needs CIPIN_CLI and CIPIN_BENCH_TEXT")
+def test_a_two_worker_cluster_ranks_as_the_command_line(tmp_path):
+    with open(BENCH_TEXT, encoding="utf-8") as f:
+        lines = f.read().splitlines(keepends=True)
+    # Seven files of unequal length, one of them traditional Chinese.
+    cuts = [0, 100, 5_000, 20_000, 21_000, 60_000, len(lines)]
+    paths = []
+    for i, (a, b) in enumerate(zip(cuts, cuts[1:])):
+        path = tmp_path / ("part%d.txt" % i)
+        path.write_text("".join(lines[a:b]), encoding="utf-8")
+        paths.append(str(path))
+    traditional = tmp_path / "zz_traditional.txt"
+    traditional.write_text("天安門廣場上的人們，讀書寫字。人們喜歡讀書。" * 3, encoding="utf-8")
+    paths.append(str(traditional))
+    expected = subprocess.run([CLI, "--top", "0", "--format", "tsv", *paths], check=True,
+                              capture_output=True, text=True).stdout
+    last_table = expected.rstrip("\n").split("\n\n")[-1] + "\n"
+    assert run_example(*paths, "--workers", "2", "--top", "0") == last_table
+    top3 = run_example(*paths, "--workers", "2", "--top", "3")
+    assert top3 == "".join(last_table.splitlines(keepends=True)[:3])
+
+
+def test_the_example_says_how_it_is_used():
+    usage = run_example("--help")
+    for option in ("--scheduler ADDRESS", "--workers N", "--top N", "FILE"):
+        assert option in usage
