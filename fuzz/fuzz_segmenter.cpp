@@ -4,6 +4,8 @@
 // digits cuts them as the route does; tagged tokens tile the input too, each with a tag, and the
 // shortcut tags as the route does. The same again, for one input in sixteen, with the input's lines
 // also read as a user dictionary (when they are one), whose words are walked beside the model's.
+// The reference's own cuts in every mode: tokens of the precise modes and tagged tokens tile the
+// input, and each cut is the same on the route.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -81,6 +83,31 @@ void check(cipin::segmenter& seg, cipin::segmenter& routed, std::string_view tex
     ++routed_at;
   });
   if (routed_at != tagged.size()) std::abort();
+
+  for (const cipin::cut_mode mode :
+       {cipin::cut_mode::precise, cipin::cut_mode::precise_no_hmm, cipin::cut_mode::full}) {
+    std::vector<std::string> tokens, on_route;
+    at = 0;
+    seg.segment_as_reference(text, mode, [&](std::string_view token) {
+      if (mode != cipin::cut_mode::full) {
+        if (token.empty() || token.data() != text.data() + at) std::abort();
+        at += token.size();
+      }
+      tokens.emplace_back(token);
+    });
+    if (mode != cipin::cut_mode::full && at != text.size()) std::abort();
+    routed.segment_as_reference(text, mode,
+                                [&](std::string_view token) { on_route.emplace_back(token); });
+    if (on_route != tokens) std::abort();
+  }
+  for (const bool hmm : {true, false}) {
+    at = 0;
+    seg.tag_as_reference(text, hmm, [&](std::string_view token, std::string_view tag) {
+      if (token.empty() || token.data() != text.data() + at || tag.empty()) std::abort();
+      at += token.size();
+    });
+    if (at != text.size()) std::abort();
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -30,6 +31,16 @@ UChar32 code_point_at(std::string_view text, std::size_t at) {
   UChar32 c;
   U8_NEXT_UNSAFE(text.data(), at, c);
   return c;
+}
+
+// character_at: the character at byte `at` of `text` (negative for an ill-formed sequence) and
+// its length in bytes, an ill-formed sequence counting as one character, as in run().
+std::pair<UChar32, std::size_t> character_at(std::string_view text, std::size_t at) {
+  UChar32 c;
+  std::int32_t length = 0;
+  U8_NEXT(reinterpret_cast<const std::uint8_t*>(text.data()) + at, length,
+          static_cast<std::int32_t>(std::min<std::size_t>(text.size() - at, 4)), c);
+  return {c, static_cast<std::size_t>(length)};
 }
 
 // alnum_run_end: the end of the run of ASCII letters and digits in `bytes` from `at`. Sixteen
@@ -219,7 +230,7 @@ void segmenter::run(std::string_view text, token_sink sink) {
       }
       if (reference_) {
         std::size_t end = pos + static_cast<std::size_t>(length);
-        while (end < size && !block_at(text, end)) end += sequence_length(text[end]);
+        while (end < size && !block_at(text, end)) end += character_at(text, end).second;
         reference_gap(text.substr(pos, end - pos), sink);
         pos = end;
         continue;
@@ -650,8 +661,7 @@ void segmenter::reference_gap(std::string_view gap, token_sink sink) const {
   };
   std::size_t stretch = 0;
   for (std::size_t at = 0; at < gap.size();) {
-    std::size_t length = sequence_length(gap[at]);
-    const UChar32 c = code_point_at(gap, at);
+    auto [c, length] = character_at(gap, at);
     if (!is_python_space(c)) {
       if (!whole) emit(gap.substr(at, length));
       at += length;

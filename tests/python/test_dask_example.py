@@ -8,7 +8,8 @@ import pytest
 
 pytest.importorskip("distributed")
 
-EXAMPLE = os.path.join(os.environ.get("CIPIN_EXAMPLES", ""), "dask_count.py")
+EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples",
+                       "dask_count.py")
 CLI = os.environ.get("CIPIN_CLI")
 BENCH_TEXT = os.environ.get("CIPIN_BENCH_TEXT")
 
