@@ -10,8 +10,7 @@ of a cluster.
 """
 
 import os
-import re
-import threading
+from _thread import allocate_lock
 
 from . import _cipin
 
@@ -21,8 +20,9 @@ __all__ = [
     "set_dictionary", "initialize", "dt",
 ]
 
-# A user dictionary's line: the word, then a frequency and a tag, each optional.
-_USER_LINE = re.compile("^(.+?)( [0-9]+)?( [a-z]+)?$", re.U)
+# A user dictionary's line: the word, then a frequency and a tag, each optional. Compiled when
+# a dictionary is first read: importing re would double the time `import cipin` takes.
+_USER_LINE = None
 
 _MODES = {"precise": 0, "no_hmm": 1, "full": 2}
 
@@ -48,7 +48,7 @@ class Tokenizer(object):
         self._core = _cipin.TokenizerCore()
         # The words added, as (word, frequency given, tag), in order: what a pickle holds.
         self._added = []
-        self._adding = threading.Lock()
+        self._adding = allocate_lock()
 
     def __repr__(self):
         return "<cipin.Tokenizer with %d words added>" % len(self._added)
@@ -98,6 +98,10 @@ class Tokenizer(object):
             self._add_lines(f, getattr(f, "name", repr(f)))
 
     def _add_lines(self, lines, name):
+        global _USER_LINE
+        if _USER_LINE is None:
+            import re
+            _USER_LINE = re.compile("^(.+?)( [0-9]+)?( [a-z]+)?$", re.U)
         for line in lines:
             line = line.strip()
             if not isinstance(line, str):
@@ -282,5 +286,9 @@ def count(texts, top=10, pos=None, stopwords=None, min_length=2, merge=None, scr
     return tally.top(top)
 
 
-# Reached as cipin.posseg and cipin.analyse without importing them by name.
-from . import posseg, analyse  # noqa: E402
+def __getattr__(name):
+    # cipin.posseg and cipin.analyse without importing them by name, imported when first used.
+    if name in ("posseg", "analyse"):
+        import importlib
+        return importlib.import_module("." + name, __name__)
+    raise AttributeError("module 'cipin' has no attribute %r" % name)
