@@ -34,4 +34,17 @@ check_cli_draws "$root" /usr "$scratch"
 grep -q '^License: Expat' "$root/usr/share/doc/cipin/copyright" ||
   { echo "the copyright file does not carry the dictionary data's licence"; exit 1; }
 check_window_starts "$root" "$scratch"
+
+# The Python module, a package of its own from the same source, for Debian's python3.
+pydebs=("$folder"/python3-cipin_"$version"_*.deb)
+[[ -f ${pydebs[0]} ]] || { echo "no python3-cipin package in $folder"; exit 1; }
+[[ $(dpkg-deb -f "${pydebs[0]}" Depends) == *"python3 (>= 3.11~)"* ]] ||
+  { echo "python3-cipin does not depend on the python3 it was built for"; exit 1; }
+dpkg-deb -x "${pydebs[0]}" "$root"
+[[ $(PYTHONPATH="$root/usr/lib/python3/dist-packages" /usr/bin/python3 -c \
+  'import cipin, cipin.posseg; print(cipin.lcut("我来到北京清华大学"), cipin.posseg.lcut("北京")[0], cipin.__file__)') == \
+  "['我', '来到', '北京', '清华大学'] 北京/ns $root/usr/lib/python3/dist-packages/cipin/__init__.py" ]] ||
+  { echo "the packaged module does not cut"; exit 1; }
+grep -q '^License: BSD-3-Clause+CLA' "$root/usr/share/doc/python3-cipin/copyright" ||
+  { echo "python3-cipin's copyright file does not carry pybind11's licence"; exit 1; }
 echo "package $deb checked"
