@@ -102,49 +102,33 @@ void threads(benchmark::State& state, const char* call) {
   state.counters["times_faster"] = one_seconds / two_seconds;
 }
 
-void lcut(benchmark::State& state) { versus(state, "jieba.lcut(text)", "cipin.lcut(text)"); }
-void lcut_no_hmm(benchmark::State& state) {
-  versus(state, "jieba.lcut(text, HMM=False)", "cipin.lcut(text, HMM=False)");
-}
-void lcut_all(benchmark::State& state) {
-  versus(state, "jieba.lcut(text, cut_all=True)", "cipin.lcut(text, cut_all=True)");
-}
-void lcut_for_search(benchmark::State& state) {
-  versus(state, "jieba.lcut_for_search(text)", "cipin.lcut_for_search(text)");
-}
-void posseg_lcut(benchmark::State& state) {
-  versus(state, "jieba.posseg.lcut(text)", "cipin.posseg.lcut(text)");
-}
-void extract_tags(benchmark::State& state) {
-  versus(state, "jieba.analyse.extract_tags(text)", "cipin.analyse.extract_tags(text)");
-}
-void textrank(benchmark::State& state) {
-  versus(state, "jieba.analyse.textrank(text)", "cipin.analyse.textrank(text)");
-}
-void count_vs_lcut_and_counter(benchmark::State& state) {
-  versus(state, "lcut_and_counter(text)", "cipin.count(text)");
-}
-void lcut_on_two_threads(benchmark::State& state) { threads(state, "cipin.lcut"); }
-void tally_on_two_threads(benchmark::State& state) { threads(state, "tally"); }
-
 void import_and_first_lcut(benchmark::State& state) {
   for (auto _ : state) {
     state.SetIterationTime(py::eval("import_and_first_lcut()", context()).cast<double>());
   }
 }
 
-#define CIPIN_VERSUS(name) \
-  BENCHMARK(name)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond)
-CIPIN_VERSUS(lcut);
-CIPIN_VERSUS(lcut_no_hmm);
-CIPIN_VERSUS(lcut_all);
-CIPIN_VERSUS(lcut_for_search);
-CIPIN_VERSUS(posseg_lcut);
-CIPIN_VERSUS(extract_tags);
-CIPIN_VERSUS(textrank);
-CIPIN_VERSUS(count_vs_lcut_and_counter);
-BENCHMARK(lcut_on_two_threads)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(tally_on_two_threads)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+#define CIPIN_VERSUS(name, theirs, ours)        \
+  BENCHMARK_CAPTURE(versus, name, theirs, ours) \
+      ->Iterations(1)                           \
+      ->UseManualTime()                         \
+      ->Unit(benchmark::kMillisecond)
+CIPIN_VERSUS(lcut, "jieba.lcut(text)", "cipin.lcut(text)");
+CIPIN_VERSUS(lcut_no_hmm, "jieba.lcut(text, HMM=False)", "cipin.lcut(text, HMM=False)");
+CIPIN_VERSUS(lcut_all, "jieba.lcut(text, cut_all=True)", "cipin.lcut(text, cut_all=True)");
+CIPIN_VERSUS(lcut_for_search, "jieba.lcut_for_search(text)", "cipin.lcut_for_search(text)");
+CIPIN_VERSUS(posseg_lcut, "jieba.posseg.lcut(text)", "cipin.posseg.lcut(text)");
+CIPIN_VERSUS(extract_tags, "jieba.analyse.extract_tags(text)", "cipin.analyse.extract_tags(text)");
+CIPIN_VERSUS(textrank, "jieba.analyse.textrank(text)", "cipin.analyse.textrank(text)");
+CIPIN_VERSUS(count_vs_lcut_and_counter, "lcut_and_counter(text)", "cipin.count(text)");
+BENCHMARK_CAPTURE(threads, lcut_on_two_threads, "cipin.lcut")
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(threads, tally_on_two_threads, "tally")
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(import_and_first_lcut)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,14 +3,17 @@
 // cuts with the GIL released.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -21,6 +24,7 @@
 #include "count/keywords.h"
 #include "count/word_counts.h"
 #include "model/idf_table.h"
+#include "model/model.h"
 #include "python/pair_type.h"
 #include "python/shared_tokenizer.h"
 #include "python/text_tally.h"
@@ -163,43 +167,72 @@ py::list to_list(const std::vector<std::string_view>& tokens) {
   return out;
 }
 
-// frequency_above_0: what the reference's FREQ.get(word) finds true.
-bool frequency_above_0(const user_words& words, std::string_view word) {
-  return words.frequency(word).value_or(0) > 0;
-}
-
 struct spanned {
   std::string_view word;
   std::size_t start, end;  // in code points of the text
 };
 
-// search_grams: the tokens of `tokens` (a cut of the whole text) with, before each of more than
-// two characters, its two-character and then its three-character pieces that are words.
-std::vector<spanned> search_grams(const std::vector<std::string_view>& tokens,
-                                  const user_words& words, bool grams) {
-  std::vector<spanned> out;
-  out.reserve(tokens.size());
+// gram_words: for each start i of `chars`, whether chars i..i+1 (bit 1) and i..i+2 (bit 2) spell
+// what the reference's FREQ.get finds true: a word of frequency above 0, the user's frequency
+// deciding for a word they added. One walk of both tries from each start.
+void gram_words(const std::vector<UChar32>& chars, const user_words& words,
+                std::vector<std::uint8_t>& out) {
+  const model& m = model::builtin();
+  const std::span<const double> log_f = words.model_log_frequencies();
+  constexpr double kNone = -std::numeric_limits<double>::infinity();
+  out.assign(chars.size(), 0);
+  for (std::size_t i = 0; i + 2 <= chars.size(); ++i) {
+    model::node_id node = model::kRoot;
+    user_words::node_id user = user_words::kRoot;
+    for (std::size_t k = 0; k < 3 && i + k < chars.size(); ++k) {
+      if (node != model::kNoNode) {
+        const std::uint16_t symbol = m.symbol(chars[i + k]);
+        node = symbol == 0 ? model::kNoNode : m.child(node, symbol);
+      }
+      if (user != user_words::kNoNode) user = words.child(user, chars[i + k]);
+      if (node == model::kNoNode && user == user_words::kNoNode) break;
+      if (k == 0) continue;
+      const bool word = user != user_words::kNoNode && words.has_entry(user)
+                            ? words.entry_weight(user) != kNone
+                            : node != model::kNoNode && log_f[m.weight_index(node)] != kNone;
+      if (word) out[i] |= static_cast<std::uint8_t>(k);
+    }
+  }
+}
+
+// search_grams: appends to `out` the tokens of `tokens` (a cut of the whole text) with, before
+// each of more than two characters, its two-character and then (past three) its three-character
+// pieces that are words.
+void search_grams(const std::vector<std::string_view>& tokens, const user_words& words, bool grams,
+                  std::vector<spanned>& out) {
   std::size_t start = 0;
+  std::vector<UChar32> chars;
   std::vector<std::size_t> at;  // byte offset of each character of a token, and its end
+  std::vector<std::uint8_t> is_word;
   for (const std::string_view w : tokens) {
     const std::size_t width = code_points(w);
     if (grams && width > 2) {
+      chars.clear();
       at.clear();
-      for (std::size_t i = 0; i < w.size(); ++i) {
-        if ((static_cast<std::uint8_t>(w[i]) & 0xC0) != 0x80) at.push_back(i);
+      for (std::int32_t i = 0, n = static_cast<std::int32_t>(w.size()); i < n;) {
+        at.push_back(static_cast<std::size_t>(i));
+        UChar32 c;
+        U8_NEXT(w.data(), i, n, c);
+        chars.push_back(c);
       }
       at.push_back(w.size());
+      gram_words(chars, words, is_word);
       for (std::size_t n = 2; n <= 3 && n < width; ++n) {
         for (std::size_t i = 0; i + n <= width; ++i) {
-          const std::string_view gram = w.substr(at[i], at[i + n] - at[i]);
-          if (frequency_above_0(words, gram)) out.push_back({gram, start + i, start + i + n});
+          if (is_word[i] & (n - 1)) {
+            out.push_back({w.substr(at[i], at[i + n] - at[i]), start + i, start + i + n});
+          }
         }
       }
     }
     out.push_back({w, start, start + width});
     start += width;
   }
-  return out;
 }
 
 class tokenizer_core {
@@ -221,13 +254,14 @@ class tokenizer_core {
   // search: cut_for_search's tokens (with_spans false) or tokenize's triples.
   py::list search(const py::str& text, bool hmm, bool grams, bool with_spans) {
     token_list out(utf8_of(text));
-    std::vector<spanned> found;
+    reused_vector<spanned> reused;
+    std::vector<spanned>& found = *reused;
     {
       py::gil_scoped_release free;
       tokenizer_.cut([&](segmenter& seg, const user_words& words) {
         seg.segment_as_reference(out.text(), hmm ? cut_mode::precise : cut_mode::precise_no_hmm,
                                  [&](std::string_view token) { out.add(token); });
-        found = search_grams(out.tokens(), words, grams);
+        search_grams(out.tokens(), words, grams, found);
         return 0;
       });
     }

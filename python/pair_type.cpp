@@ -2,8 +2,10 @@
 
 #include <structmember.h>
 
+#include <sys/mman.h>
+
 #include <cstddef>
-#include <vector>
+#include <cstdint>
 
 namespace cipin {
 namespace {
@@ -13,6 +15,72 @@ struct pair_object {
   PyObject* flag;
 };
 
+// Pairs live in blocks of 2 MiB taken from the system whole, their pages filled in at once: a
+// text's million pairs from the general allocator would take a page fault every 128 pairs,
+// which costs a third of making them. A block is handed out front to back and given back when
+// its last pair is freed; one empty block is kept for the next text. Pairs are made and freed
+// with the GIL held, which guards the blocks.
+constexpr std::size_t kBlockBytes = std::size_t{2} << 20;
+struct block {
+  std::size_t live;  // pairs made in the block and not yet freed
+  std::size_t used;  // bytes handed out, this header's included
+};
+constexpr std::size_t kFirstPair =
+    (sizeof(block) + alignof(pair_object) - 1) / alignof(pair_object) * alignof(pair_object);
+block* current_block = nullptr;
+block* spare_block = nullptr;
+
+block* map_block() {
+  // Twice the size, cut down to the aligned block inside, so a pair finds its block by its address.
+  void* mapped =
+      mmap(nullptr, 2 * kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+  const std::uintptr_t aligned = (start + kBlockBytes - 1) & ~(kBlockBytes - 1);
+  if (aligned > start) munmap(mapped, aligned - start);
+  const std::uintptr_t end = start + 2 * kBlockBytes;
+  if (end > aligned + kBlockBytes) {
+    munmap(reinterpret_cast<void*>(aligned + kBlockBytes), end - aligned - kBlockBytes);
+  }
+  void* b = reinterpret_cast<void*>(aligned);
+  madvise(b, kBlockBytes, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+  madvise(b, kBlockBytes, MADV_POPULATE_WRITE);
+#endif
+  return static_cast<block*>(b);
+}
+
+pair_object* allocate_pair() {
+  if (!current_block || current_block->used + sizeof(pair_object) > kBlockBytes) {
+    if (!current_block || current_block->live > 0) {
+      block* b = spare_block ? spare_block : map_block();
+      if (!b) {
+        PyErr_NoMemory();
+        return nullptr;
+      }
+      spare_block = spare_block == b ? nullptr : spare_block;
+      current_block = b;
+    }
+    current_block->live = 0;
+    current_block->used = kFirstPair;
+  }
+  auto* p =
+      reinterpret_cast<pair_object*>(reinterpret_cast<char*>(current_block) + current_block->used);
+  current_block->used += sizeof(pair_object);
+  ++current_block->live;
+  return p;
+}
+
+void free_pair(pair_object* p) {
+  auto* b = reinterpret_cast<block*>(reinterpret_cast<std::uintptr_t>(p) & ~(kBlockBytes - 1));
+  if (--b->live > 0 || b == current_block) return;
+  if (!spare_block) {
+    spare_block = b;
+  } else {
+    munmap(b, kBlockBytes);
+  }
+}
+
 PyObject* pair_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
   static const char* names[] = {"word", "flag", nullptr};
   PyObject* word = nullptr;
@@ -21,8 +89,9 @@ PyObject* pair_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
                                    &flag)) {
     return nullptr;
   }
-  auto* self = reinterpret_cast<pair_object*>(type->tp_alloc(type, 0));
+  pair_object* self = allocate_pair();
   if (!self) return nullptr;
+  PyObject_Init(reinterpret_cast<PyObject*>(self), type);
   Py_INCREF(word);
   Py_INCREF(flag);
   self->word = word;
@@ -30,23 +99,13 @@ PyObject* pair_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
   return reinterpret_cast<PyObject*>(self);
 }
 
-// Freed pairs wait here for the next text's: a text's million pairs would otherwise take fresh
-// pages of memory on every call, which costs a third of making them. Pairs are made and freed
-// with the GIL held, which guards the list.
-constexpr std::size_t kKeptPairs = std::size_t{1} << 20;
-std::vector<pair_object*> free_pairs;
-
-PyTypeObject pair_type_object = {PyVarObject_HEAD_INIT(nullptr, 0)};
+PyTypeObject pair_type_object{};
 
 void pair_dealloc(PyObject* o) {
   auto* self = reinterpret_cast<pair_object*>(o);
   Py_XDECREF(self->word);
   Py_XDECREF(self->flag);
-  if (Py_TYPE(o) == &pair_type_object && free_pairs.size() < kKeptPairs) {
-    free_pairs.push_back(self);
-    return;
-  }
-  Py_TYPE(o)->tp_free(o);
+  free_pair(self);
 }
 
 PyObject* as_tuple(PyObject* o) {
@@ -140,6 +199,7 @@ PyMethodDef pair_methods[] = {{"encode", pair_encode, METH_VARARGS, "word/flag e
 
 bool add_pair_type(PyObject* module) {
   PyTypeObject& t = pair_type_object;
+  Py_SET_REFCNT(reinterpret_cast<PyObject*>(&t), 1);  // a static type is never freed
   t.tp_name = "cipin.posseg.pair";
   t.tp_basicsize = sizeof(pair_object);
   // Not tracked by the collector: a pair holds two strings, and a text's million pairs would
@@ -170,14 +230,8 @@ PyObject* make_pair(PyObject* word, PyObject* flag) {
     Py_XDECREF(flag);
     return nullptr;
   }
-  pair_object* self;
-  if (!free_pairs.empty()) {
-    self = free_pairs.back();
-    free_pairs.pop_back();
-    PyObject_Init(reinterpret_cast<PyObject*>(self), &pair_type_object);
-  } else {
-    self = PyObject_New(pair_object, &pair_type_object);
-  }
+  pair_object* self = allocate_pair();
+  if (self) PyObject_Init(reinterpret_cast<PyObject*>(self), &pair_type_object);
   if (!self) {
     Py_DECREF(word);
     Py_DECREF(flag);

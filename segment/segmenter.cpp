@@ -586,35 +586,29 @@ void segmenter::cut_between_han(std::string_view text, token_sink sink) const {
   if (reference_) flush_unmatched(text.size());
 }
 
+template <class Run>
+void segmenter::as_reference(cut_mode mode, Run run) {
+  reference_ = true;
+  mode_ = mode;
+  // Back to counting's cut however the call ends.
+  struct counting_again {
+    segmenter& s;
+    ~counting_again() {
+      s.reference_ = false;
+      s.mode_ = cut_mode::precise;
+    }
+  } guard{*this};
+  run();
+}
+
 void segmenter::segment_as_reference(std::string_view text, cut_mode mode, token_sink sink) {
   words_only_ = false;
-  as_reference(text, mode, sink);
+  as_reference(mode, [&] { cut(text, sink); });
 }
 
 void segmenter::tag_as_reference(std::string_view text, bool hmm, tagged_sink sink) {
-  reference_ = true;
-  mode_ = hmm ? cut_mode::precise : cut_mode::precise_no_hmm;
-  struct counting_again {
-    segmenter& s;
-    ~counting_again() {
-      s.reference_ = false;
-      s.mode_ = cut_mode::precise;
-    }
-  } guard{*this};
-  segment_tagged(text, sink);
-}
-
-void segmenter::as_reference(std::string_view text, cut_mode mode, token_sink sink) {
-  reference_ = true;
-  mode_ = mode;
-  struct counting_again {
-    segmenter& s;
-    ~counting_again() {
-      s.reference_ = false;
-      s.mode_ = cut_mode::precise;
-    }
-  } guard{*this};
-  cut(text, sink);
+  as_reference(hmm ? cut_mode::precise : cut_mode::precise_no_hmm,
+               [&] { segment_tagged(text, sink); });
 }
 
 namespace {

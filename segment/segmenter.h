@@ -93,8 +93,11 @@ class segmenter {
   //    covers it), with runs of ASCII letters and digits gathered; outside blocks, whitespace
   //    characters (Python's \s) and "\r\n" are tokens and each stretch between them is one,
   //    the empty stretches between neighbours included: here alone a token may be empty, and
-  //    tokens overlap.
-  // Cost and errors as segment's; full mode walks the tries once from every character.
+  //    tokens overlap. A gathered run is built from the words it joins, which need not adjoin
+  //    in the text: it is a view into the segmenter, valid until `sink` returns; every other
+  //    token is a view into `text`.
+  // An ill-formed sequence is a token of its own, as in segment. Cost and errors as segment's;
+  // full mode walks the tries once from every character.
   void segment_as_reference(std::string_view text, cut_mode mode, token_sink sink);
 
   // tag_as_reference: as segment_tagged, but with the reference tagger's blocks (U+4E00..U+9FD5
@@ -166,8 +169,9 @@ class segmenter {
   // The call is segment_as_reference or tag_as_reference, in mode_.
   bool reference_ = false;
   cut_mode mode_ = cut_mode::precise;
-  // as_reference: runs `text` with reference_ and mode_ set, and both back however it ends.
-  void as_reference(std::string_view text, cut_mode mode, token_sink sink);
+  // as_reference: calls `run` with reference_ and mode_ set, and both back however it ends.
+  template <class Run>
+  void as_reference(cut_mode mode, Run run);
   // reference_gap: the tokens of a stretch of text between blocks, as the reference cuts it.
   void reference_gap(std::string_view gap, token_sink sink) const;
   // cut_all_block, walk_no_hmm: the current block cut in full mode; its route walked without
