@@ -62,16 +62,21 @@ std::size_t code_points(std::string_view utf8) {
 
 // reused_vector: a vector the thread keeps from call to call, for the tokens of a text: a
 // million fresh ones would take fresh pages of memory on every call, which costs more than the
-// cut. A call made while the thread's vector is in use (from a finaliser, say) has its own.
+// cut. A vector past kKeptBytes is let go after the call: a thread keeps at most that much. A
+// call made while the thread's vector is in use (from a finaliser, say) has its own.
 template <class T>
 class reused_vector {
  public:
+  static constexpr std::size_t kKeptBytes = std::size_t{64} << 20;
+
   reused_vector() : items_(in_use_ ? &own_ : &kept_) {
     if (items_ == &kept_) in_use_ = true;
     items_->clear();
   }
   ~reused_vector() {
-    if (items_ == &kept_) in_use_ = false;
+    if (items_ != &kept_) return;
+    if (kept_.capacity() * sizeof(T) > kKeptBytes) std::vector<T>().swap(kept_);
+    in_use_ = false;
   }
   reused_vector(const reused_vector&) = delete;
   reused_vector& operator=(const reused_vector&) = delete;

@@ -169,3 +169,40 @@ def test_words_added_while_other_threads_cut():
     reader.join()
     assert tok.lcut(text) == pickle.loads(pickle.dumps(tok)).lcut(text) != cipin.lcut(text)
     assert seen and all(text.startswith("".join(tokens)) for tokens in seen)
+
+
+def test_guards_of_the_compiled_half():
+    with pytest.raises(ValueError, match="below 0"):
+        cipin.Tokenizer().add_word("词语", -1)
+    with pytest.raises(ValueError, match="mode"):
+        cipin.dt._core.cut("文字", 3)
+    tally = cipin.Tally().add(TEXTS[0])
+    with pytest.raises(ValueError, match="itself"):
+        tally.merge(tally)
+    with pytest.raises(ValueError, match="number"):
+        tally._core.restore(["词语"], [], False)
+
+
+def test_a_cut_inside_a_cut_keeps_both_apart():
+    # The collector, set off by the result's own allocation, calls back into cipin while the
+    # result is built.
+    import gc
+    text = "".join(TEXTS) * 50
+    expected = list(cipin.tokenize(text, mode="search"))
+    inner = []
+
+    def cut_again(phase, info):
+        if phase == "start" and len(inner) < 100:
+            inner.append([w for w, _, _ in cipin.tokenize("我来到北京清华大学", mode="search")])
+
+    threshold = gc.get_threshold()
+    gc.callbacks.append(cut_again)
+    gc.set_threshold(1)
+    try:
+        results = [list(cipin.tokenize(text, mode="search")) for _ in range(5)]
+    finally:
+        gc.set_threshold(*threshold)
+        gc.callbacks.remove(cut_again)
+    assert all(r == expected for r in results)
+    assert inner and all(cut == ["我", "来到", "北京", "清华", "华大", "大学", "清华大学"]
+                         for cut in inner)
