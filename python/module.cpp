@@ -25,6 +25,7 @@
 #include "count/word_counts.h"
 #include "model/idf_table.h"
 #include "model/model.h"
+#include "python/huge_pages.h"
 #include "python/pair_type.h"
 #include "python/shared_tokenizer.h"
 #include "python/text_tally.h"
@@ -60,40 +61,6 @@ std::size_t code_points(std::string_view utf8) {
   return n;
 }
 
-// reused_vector: a vector the thread keeps from call to call, for the tokens of a text: a
-// million fresh ones would take fresh pages of memory on every call, which costs more than the
-// cut. A vector past kKeptBytes is let go after the call: a thread keeps at most that much. A
-// call made while the thread's vector is in use (from a finaliser, say) has its own.
-template <class T>
-class reused_vector {
- public:
-  static constexpr std::size_t kKeptBytes = std::size_t{64} << 20;
-
-  reused_vector() : items_(in_use_ ? &own_ : &kept_) {
-    if (items_ == &kept_) in_use_ = true;
-    items_->clear();
-  }
-  ~reused_vector() {
-    if (items_ != &kept_) return;
-    if (kept_.capacity() * sizeof(T) > kKeptBytes) std::vector<T>().swap(kept_);
-    in_use_ = false;
-  }
-  reused_vector(const reused_vector&) = delete;
-  reused_vector& operator=(const reused_vector&) = delete;
-  std::vector<T>& operator*() { return *items_; }
-  std::vector<T>* operator->() { return items_; }
-
- private:
-  std::vector<T>* items_;
-  std::vector<T> own_;
-  static thread_local std::vector<T> kept_;
-  static thread_local bool in_use_;
-};
-template <class T>
-thread_local std::vector<T> reused_vector<T>::kept_;
-template <class T>
-thread_local bool reused_vector<T>::in_use_ = false;
-
 // Tokens gathered with the GIL released: views into the text, or into `owned` for the runs full
 // mode builds.
 class token_list {
@@ -102,17 +69,17 @@ class token_list {
   void add(std::string_view token) {
     if (token.data() >= text_.data() &&
         token.data() + token.size() <= text_.data() + text_.size()) {
-      tokens_->push_back(token);
+      tokens_.push_back(token);
     } else {
-      tokens_->push_back(owned_.emplace_back(token));
+      tokens_.push_back(owned_.emplace_back(token));
     }
   }
   std::string_view text() const { return text_; }
-  const std::vector<std::string_view>& tokens() { return *tokens_; }
+  const big_vector<std::string_view>& tokens() const { return tokens_; }
 
  private:
   std::string_view text_;
-  reused_vector<std::string_view> tokens_;
+  big_vector<std::string_view> tokens_;
   std::deque<std::string> owned_;
 };
 
@@ -163,7 +130,7 @@ class str_cache {
   std::size_t mask_;
 };
 
-py::list to_list(const std::vector<std::string_view>& tokens) {
+py::list to_list(const big_vector<std::string_view>& tokens) {
   py::list out(tokens.size());
   str_cache strs(tokens.size());
   for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -208,8 +175,8 @@ void gram_words(const std::vector<UChar32>& chars, const user_words& words,
 // search_grams: appends to `out` the tokens of `tokens` (a cut of the whole text) with, before
 // each of more than two characters, its two-character and then (past three) its three-character
 // pieces that are words.
-void search_grams(const std::vector<std::string_view>& tokens, const user_words& words, bool grams,
-                  std::vector<spanned>& out) {
+void search_grams(const big_vector<std::string_view>& tokens, const user_words& words, bool grams,
+                  big_vector<spanned>& out) {
   std::size_t start = 0;
   std::vector<UChar32> chars;
   std::vector<std::size_t> at;  // byte offset of each character of a token, and its end
@@ -259,8 +226,7 @@ class tokenizer_core {
   // search: cut_for_search's tokens (with_spans false) or tokenize's triples.
   py::list search(const py::str& text, bool hmm, bool grams, bool with_spans) {
     token_list out(utf8_of(text));
-    reused_vector<spanned> reused;
-    std::vector<spanned>& found = *reused;
+    big_vector<spanned> found;
     {
       py::gil_scoped_release free;
       tokenizer_.cut([&](segmenter& seg, const user_words& words) {
@@ -292,8 +258,7 @@ class tokenizer_core {
     py::list result;
     py::gil_scoped_release free;
     tokenizer_.cut([&](segmenter& seg, const user_words&) {
-      reused_vector<std::pair<std::string_view, std::string_view>> reused;
-      auto& tagged = *reused;
+      big_vector<std::pair<std::string_view, std::string_view>> tagged;
       seg.tag_as_reference(utf8, hmm, [&](std::string_view token, std::string_view tag) {
         tagged.emplace_back(token, tag);
       });
