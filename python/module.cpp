@@ -61,6 +61,41 @@ std::size_t code_points(std::string_view utf8) {
   return n;
 }
 
+// reused_vector: a vector the thread keeps from call to call, for the tokens of a text, as the
+// segmenter keeps its scratch: fresh pages for a million tokens on every call, even huge ones,
+// cost more than the cut (they must be zeroed, and found). A vector past kKeptBytes is let go
+// after the call: a thread keeps at most that much of each kind. A call made while the thread's
+// vector is in use (from a finaliser, say) has its own.
+template <class T>
+class reused_vector {
+ public:
+  static constexpr std::size_t kKeptBytes = std::size_t{256} << 20;
+
+  reused_vector() : items_(in_use_ ? &own_ : &kept_) {
+    if (items_ == &kept_) in_use_ = true;
+    items_->clear();
+  }
+  ~reused_vector() {
+    if (items_ != &kept_) return;
+    if (kept_.capacity() * sizeof(T) > kKeptBytes) big_vector<T>().swap(kept_);
+    in_use_ = false;
+  }
+  reused_vector(const reused_vector&) = delete;
+  reused_vector& operator=(const reused_vector&) = delete;
+  big_vector<T>& operator*() { return *items_; }
+  big_vector<T>* operator->() { return items_; }
+
+ private:
+  big_vector<T>* items_;
+  big_vector<T> own_;
+  static thread_local big_vector<T> kept_;
+  static thread_local bool in_use_;
+};
+template <class T>
+thread_local big_vector<T> reused_vector<T>::kept_;
+template <class T>
+thread_local bool reused_vector<T>::in_use_ = false;
+
 // Tokens gathered with the GIL released: views into the text, or into `owned` for the runs full
 // mode builds.
 class token_list {
@@ -69,17 +104,17 @@ class token_list {
   void add(std::string_view token) {
     if (token.data() >= text_.data() &&
         token.data() + token.size() <= text_.data() + text_.size()) {
-      tokens_.push_back(token);
+      tokens_->push_back(token);
     } else {
-      tokens_.push_back(owned_.emplace_back(token));
+      tokens_->push_back(owned_.emplace_back(token));
     }
   }
   std::string_view text() const { return text_; }
-  const big_vector<std::string_view>& tokens() const { return tokens_; }
+  const big_vector<std::string_view>& tokens() { return *tokens_; }
 
  private:
   std::string_view text_;
-  big_vector<std::string_view> tokens_;
+  reused_vector<std::string_view> tokens_;
   std::deque<std::string> owned_;
 };
 
@@ -226,7 +261,8 @@ class tokenizer_core {
   // search: cut_for_search's tokens (with_spans false) or tokenize's triples.
   py::list search(const py::str& text, bool hmm, bool grams, bool with_spans) {
     token_list out(utf8_of(text));
-    big_vector<spanned> found;
+    reused_vector<spanned> reused;
+    big_vector<spanned>& found = *reused;
     {
       py::gil_scoped_release free;
       tokenizer_.cut([&](segmenter& seg, const user_words& words) {
@@ -258,7 +294,8 @@ class tokenizer_core {
     py::list result;
     py::gil_scoped_release free;
     tokenizer_.cut([&](segmenter& seg, const user_words&) {
-      big_vector<std::pair<std::string_view, std::string_view>> tagged;
+      reused_vector<std::pair<std::string_view, std::string_view>> reused;
+      auto& tagged = *reused;
       seg.tag_as_reference(utf8, hmm, [&](std::string_view token, std::string_view tag) {
         tagged.emplace_back(token, tag);
       });
