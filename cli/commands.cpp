@@ -200,12 +200,7 @@ int run_count(const cli_options& options, const count_inputs& inputs, std::FILE*
   word_counts total(model::builtin(), user, options.rule);
   word_counts file_counts(model::builtin(), user, options.rule);
   parallel_counts counter(options.threads, user, options.rule);
-  const idf_table* idf = inputs.idf;
-  const idf_lookup table_idf =
-      idf ? idf_lookup([idf](std::span<const std::string_view> words, std::span<double> out) {
-        for (std::size_t i = 0; i < words.size(); ++i) out[i] = idf->idf(words[i]);
-      })
-          : idf_lookup(builtin_idf);
+  const idf_lookup table_idf = idf_lookup_of(inputs.idf);
   // Once a file was cut converted, stop words and groups hold by conversion, and a word weighs
   // the idf of its conversion.
   std::optional<converted_rules> rules;
@@ -220,8 +215,7 @@ int run_count(const cli_options& options, const count_inputs& inputs, std::FILE*
   const auto counted_words = [&](std::size_t words) {
     const word_set& left_out = rules ? rules->left_out() : stop_words;
     const merge_table& groups = rules ? rules->merge() : merge;
-    return groups.empty() ? total.rank(words, left_out)
-                          : rank_merged(total, words, groups, left_out);
+    return rank_merged(total, words, groups, left_out);
   };
   const auto prepare = [&](const std::string& path, std::string_view first_piece) {
     const file_cut cut = cut_of(options, inputs, first_piece, path, err);

@@ -112,6 +112,13 @@ std::vector<weighed_place> rank_tfidf(std::span<const std::string_view> words,
   return out;
 }
 
+idf_lookup idf_lookup_of(const idf_table* table) {
+  if (!table) return builtin_idf;
+  return [table](std::span<const std::string_view> words, std::span<double> out) {
+    for (std::size_t i = 0; i < words.size(); ++i) out[i] = table->idf(words[i]);
+  };
+}
+
 keyword_ranking rank_tfidf(const word_counts& counts, std::size_t top, const idf_lookup& idf,
                            const std::unordered_set<std::string>& stop_words) {
   const auto c = counts.counts();

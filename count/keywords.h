@@ -19,6 +19,7 @@
 
 #include "count/word_counts.h"
 #include "count/word_interner.h"
+#include "model/idf_table.h"
 #include "segment/count_rule.h"
 #include "segment/key_table.h"
 #include "segment/segmenter.h"
@@ -45,6 +46,9 @@ using idf_lookup =
 
 // builtin_idf: the model's keyword table, and its median for the words it lacks.
 void builtin_idf(std::span<const std::string_view> words, std::span<double> out);
+
+// idf_lookup_of: the lookup in `table` (which must outlive it), or builtin_idf when it is null.
+idf_lookup idf_lookup_of(const idf_table* table);
 
 // rank_tfidf: the `top` words of `counts` (all when 0) that are not stop words
 // (is_keyword_stop_word), by weight = count × (idf / total), total the sum of their counts;

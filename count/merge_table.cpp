@@ -32,6 +32,7 @@ std::optional<std::string_view> merge_table::canonical(std::string_view word) co
 
 ranking rank_merged(const word_counts& counts, std::size_t top, const merge_table& table,
                     const word_set& left_out) {
+  if (table.empty()) return counts.rank(top, left_out);
   const std::span<const std::uint64_t> by_id = counts.counts();
   const word_interner& words = counts.interned();
   // A group's count goes to its earliest member present, which stands for it in the ranking;

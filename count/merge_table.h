@@ -62,7 +62,8 @@ class merge_table {
 // its count is the sum of its members', its first occurrence the earliest of any of them. Then
 // the words of `left_out` are left out (merging comes first: a group whose canonical word is a
 // stop word goes whole, an alias that is a stop word still counts for its group). O(distinct
-// words), a lookup in `table` for each. Throws std::bad_alloc.
+// words), a lookup in `table` for each; with no group, word_counts::rank's cost. Throws
+// std::bad_alloc.
 ranking rank_merged(const word_counts& counts, std::size_t top, const merge_table& table,
                     const word_set& left_out);
 

@@ -366,18 +366,11 @@ class tokenizer_core {
     const std::string_view utf8 = utf8_of(text);
     count_rule rule;
     rule.reference_cut = true;
-    const std::unordered_set<std::string> allowed =
-        allow ? std::unordered_set<std::string>(allow->begin(), allow->end())
-              : std::unordered_set<std::string>{};
+    const idf_lookup lookup = idf_lookup_of(idf);
     std::vector<std::tuple<std::string, std::string, double>> ranked;
     {
       py::gil_scoped_release free;
       tokenizer_.cut([&](segmenter& seg, const user_words& user) {
-        const idf_lookup lookup =
-            idf ? idf_lookup([idf](std::span<const std::string_view> w, std::span<double> out) {
-              for (std::size_t i = 0; i < w.size(); ++i) out[i] = idf->idf(w[i]);
-            })
-                : idf_lookup(builtin_idf);
         if (!with_flag) {
           if (allow) {
             for (const std::string& tag : *allow) rule.tags.push_back({tag, false});
@@ -390,6 +383,7 @@ class tokenizer_core {
           return 0;
         }
         // Counted apart by word and tag: the place of each in order of first occurrence.
+        const std::unordered_set<std::string> allowed(allow->begin(), allow->end());
         std::unordered_map<std::string, std::size_t> place;
         std::vector<std::string_view> words, flags;
         std::vector<std::uint64_t> counts;
@@ -449,13 +443,18 @@ class tokenizer_core {
   shared_tokenizer tokenizer_;
 };
 
-idf_table read_idf(const std::string& path) {
+// read_file: reads the file at `path` with `add`, which returns "" or what is wrong; ValueError
+// with the reason when the file cannot be opened or is wrong.
+template <class Add>
+void read_file(const std::string& path, Add add) {
   file_source source(path);
   if (!source.error().empty()) throw py::value_error(path + ": " + source.error());
+  if (const std::string fault = add(source); !fault.empty()) throw py::value_error(fault);
+}
+
+idf_table read_idf(const std::string& path) {
   idf_table table;
-  if (std::string fault = read_idf_file(source, path, table); !fault.empty()) {
-    throw py::value_error(fault);
-  }
+  read_file(path, [&](file_source& source) { return read_idf_file(source, path, table); });
   return table;
 }
 
@@ -476,11 +475,10 @@ tally_rules rules_of(const std::vector<std::string>& pos,
   r.rule.min_length = min_length;
   r.stop_words.insert(stop_words.begin(), stop_words.end());
   for (const std::string& path : stop_files) {
-    file_source source(path);
-    if (!source.error().empty()) throw py::value_error(path + ": " + source.error());
-    if (std::string fault = add_stop_words(source, r.stop_words); !fault.empty()) {
-      throw py::value_error(path + ": " + fault);
-    }
+    read_file(path, [&](file_source& source) {
+      const std::string fault = add_stop_words(source, r.stop_words);
+      return fault.empty() ? fault : path + ": " + fault;
+    });
   }
   for (std::size_t i = 0; i < groups.size(); ++i) {
     const std::vector<std::string_view> words(groups[i].begin(), groups[i].end());
@@ -490,11 +488,7 @@ tally_rules rules_of(const std::vector<std::string>& pos,
     }
   }
   for (const std::string& path : merge_files) {
-    file_source source(path);
-    if (!source.error().empty()) throw py::value_error(path + ": " + source.error());
-    if (std::string fault = add_merge_file(source, path, r.merge); !fault.empty()) {
-      throw py::value_error(fault);
-    }
+    read_file(path, [&](file_source& source) { return add_merge_file(source, path, r.merge); });
   }
   const std::optional<script> s = script_named(script_name);
   if (!s) throw py::value_error("no such script: " + script_name);

@@ -40,7 +40,7 @@ void text_tally::merge(const text_tally& later) {
 ranking text_tally::top(std::size_t n) const {
   const word_set& left_out = converted_ ? converted_->left_out() : rules_.stop_words;
   const merge_table& groups = converted_ ? converted_->merge() : rules_.merge;
-  return groups.empty() ? counts_.rank(n, left_out) : rank_merged(counts_, n, groups, left_out);
+  return rank_merged(counts_, n, groups, left_out);
 }
 
 }  // namespace cipin

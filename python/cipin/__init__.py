@@ -216,9 +216,10 @@ def _groups_and_files(merge):
     if hasattr(merge, "items"):
         groups = {}
         for word, canonical in merge.items():
-            groups.setdefault(_text(canonical), [_text(canonical)])
-            if _text(word) != _text(canonical):
-                groups[_text(canonical)].append(_text(word))
+            word, canonical = _text(word), _text(canonical)
+            group = groups.setdefault(canonical, [canonical])
+            if word != canonical:
+                group.append(word)
         return list(groups.values()), []
     return [[_text(w) for w in group] for group in merge], []
 
@@ -236,9 +237,8 @@ class Tally(object):
     def __init__(self, pos=None, stopwords=None, min_length=2, merge=None, script="auto"):
         stop_words, stop_files = _words_and_files(stopwords)
         groups, merge_files = _groups_and_files(merge)
-        self._rules = (_tag_patterns(pos), stop_words, stop_files, int(min_length), groups,
-                       merge_files, str(script))
-        self._core = _cipin.TallyCore(*self._rules)
+        self._core = _cipin.TallyCore(_tag_patterns(pos), stop_words, stop_files, int(min_length),
+                                      groups, merge_files, str(script))
 
     def add(self, text):
         """Counts the words of one text (a file, an article)."""
@@ -266,8 +266,7 @@ class Tally(object):
 
     def __setstate__(self, state):
         pos, stop_words, min_length, groups, script = state["rules"]
-        self._rules = (pos, stop_words, [], min_length, groups, [], script)
-        self._core = _cipin.TallyCore(*self._rules)
+        self._core = _cipin.TallyCore(pos, stop_words, [], min_length, groups, [], script)
         self._core.restore(*state["counts"])
 
     def __repr__(self):
