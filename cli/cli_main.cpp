@@ -120,7 +120,12 @@ int run(const std::vector<std::string_view>& args, std::FILE* out, std::FILE* er
   count_inputs inputs;
   inputs.user = user && !user->empty() ? &*user : nullptr;
   inputs.converted_user = converted_user && !converted_user->empty() ? &*converted_user : nullptr;
-  if (o.mode != cli_mode::count) return run_tokens(o, inputs, out, err);
+  if (o.mode == cli_mode::tokens || o.mode == cli_mode::tagged) {
+    return run_tokens(o, inputs, out, err);
+  }
+  if (o.mode == cli_mode::kwic || o.mode == cli_mode::collocates || o.mode == cli_mode::ngrams) {
+    return run_corpus(o, inputs, out, err);
+  }
   word_set stop_words;
   if (const int status = read_each(o.stop_word_files, "the stop words of ", err,
                                    [&](file_source& file, const std::string& name) {
@@ -149,6 +154,8 @@ int run(const std::vector<std::string_view>& args, std::FILE* out, std::FILE* er
     }
     inputs.idf = &*idf;
   }
+  if (o.mode == cli_mode::keyness) return run_keyness(o, inputs, out, err);
+  if (o.by_file) return run_by_file(o, inputs, out, err);
   // Drawing loads Qt's GUI libraries, so only when asked; what would stop it is found before
   // counting.
   const picture_module* pictures = nullptr;

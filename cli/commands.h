@@ -61,4 +61,26 @@ int run_count(const cli_options& options, const count_inputs& inputs, std::FILE*
 int run_tokens(const cli_options& options, const count_inputs& inputs, std::FILE* out,
                std::FILE* err);
 
+// run_corpus: --kwic, --collocates or --ngrams over the files of `options`, cut a piece at a
+// time on options.threads threads, with `inputs.user`'s words. Concordance lines are written as
+// they are found (sorted ones at the end); collocates once, after the last file; n-grams after
+// each file, as run_count writes its rankings. A bad file is reported: the concordance lines
+// before its fault stand, as run_tokens's tokens do; it adds nothing to collocates or n-grams.
+// Exit status as run_count's.
+int run_corpus(const cli_options& options, const count_inputs& inputs, std::FILE* out,
+               std::FILE* err);
+
+// run_keyness: counts the files of `options` as run_count does, then the reference
+// (options.reference_files the same way, or the dictionary's own frequencies), and writes the
+// keyness table (keyness.h) once. Once any file was cut converted, a word's count in the
+// reference is that of its conversion. Exit status as run_count's; nothing is written when a
+// run is cut short.
+int run_keyness(const cli_options& options, const count_inputs& inputs, std::FILE* out,
+                std::FILE* err);
+
+// run_by_file: counts the files of `options` as run_count does and writes, after the last, the
+// table of the top words with a column per file (file_spread.h); a bad file's column is 0.
+int run_by_file(const cli_options& options, const count_inputs& inputs, std::FILE* out,
+                std::FILE* err);
+
 }  // namespace cipin

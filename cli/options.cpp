@@ -21,6 +21,13 @@ const std::string_view kUsage =
     "       cipin-cli --tokens [--dict FILE] [--encoding NAME] [--script S] [FILE...]\n"
     "       cipin-cli --tagged [--pos TAGS] [--dict FILE] [--encoding NAME] [--script S]\n"
     "                 [FILE...]\n"
+    "       cipin-cli --kwic WORD [--context N] [--sort position|left|right] [FILE...]\n"
+    "       cipin-cli --collocates WORD [--span L,R] [--measure ll|mi|mi3|t|dice]\n"
+    "                 [--min-count N] [--top N] [FILE...]\n"
+    "       cipin-cli --ngrams N [--min-count N] [--top N] [FILE...]\n"
+    "       cipin-cli --keyness REF|builtin [--keyness REF...] [--min-count N] [--top N]\n"
+    "                 [counting options] [FILE...]\n"
+    "       cipin-cli --by-file [counting options] [FILE...]\n"
     "\n"
     "Counts the words of each FILE as one press of cipin's count button: after each file it\n"
     "prints the most frequent words of all files so far with their counts.\n"
@@ -60,6 +67,27 @@ const std::string_view kUsage =
     "  --tokens         print every token of each FILE on its own line, as a JSON string\n"
     "  --tagged         print every token of each FILE with its part of speech, as a JSON\n"
     "                   array [\"word\", \"tag\"] a line\n"
+    "  --per-million    also give each word's count per million counted words\n"
+    "\n"
+    "Corpus analysis (one result for all the files, except --ngrams; each also takes --format,\n"
+    "-j, --encoding, --script and --dict). Its tokens are the cut's tokens that hold a letter or\n"
+    "a number, of any script; none spans two files.\n"
+    "  --kwic WORD      every occurrence of WORD with --context N characters each side (default\n"
+    "                   20, line ends shown as a space), in file order or --sort left|right (by\n"
+    "                   the first, second, third token before or after it); --format lines\n"
+    "                   (default) lines them up\n"
+    "  --collocates WORD the tokens within --span L,R tokens of WORD (default 5,5), with how\n"
+    "                   often (O), their frequency (f_c) and --measure ll (log-likelihood,\n"
+    "                   default), mi, mi3, t or dice; those seen --min-count times (default 2);\n"
+    "                   --top 20 by default\n"
+    "  --ngrams N       sequences of N tokens (2 to 6) with no punctuation between them,\n"
+    "                   ranked as words after each file; --min-count 2 by default\n"
+    "  --keyness REF    the words typical of the files against REF (repeat it for more files),\n"
+    "                   or against builtin, the dictionary's own frequencies, by log-likelihood\n"
+    "                   G2 with the log ratio; counted as words are, --min-count 3 and --top 20\n"
+    "                   by default\n"
+    "  --by-file        one table of the top words with their count in each file, their total,\n"
+    "                   the files holding them and their count per million\n"
     "  --encoding NAME  the files' encoding (GB18030, GBK, Big5, UTF-16, ...; default UTF-8)\n"
     "  --script S       how a file's Chinese is cut: auto (default) decides for each file by\n"
     "                   its start; simplified cuts it as it stands; traditional, tw (Taiwan)\n"
@@ -96,6 +124,74 @@ bool parse_number(std::string_view text, Number& value) {
   return error == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
+// check_analysis: "" or why the options cannot go together: an analysis mode with an option it
+// does not take, or an analysis option without its mode. `count_only`, `picture_only`: options
+// of counting and of the pictures given; `given`: analysis options given.
+std::string check_analysis(const cli_options& o, std::string_view mode_option,
+                           const std::vector<std::string_view>& count_only,
+                           const std::vector<std::string_view>& picture_only,
+                           const std::vector<std::string_view>& given) {
+  // What each mode takes besides --encoding, --script, --dict and -j.
+  static const std::vector<std::pair<cli_mode, std::vector<std::string_view>>> kTakes = {
+      {cli_mode::kwic, {"--context", "--sort", "--format", "-j"}},
+      {cli_mode::collocates, {"--span", "--measure", "--min-count", "--top", "--format", "-j"}},
+      {cli_mode::ngrams, {"--min-count", "--top", "--format", "-j"}},
+      {cli_mode::keyness,
+       {"--min-count", "--top", "--format", "-j", "--stopwords", "--merge", "--min-length"}},
+  };
+  const auto not_taken = [&](cli_mode mode, std::string_view name) -> std::string {
+    for (const auto& [m, takes] : kTakes) {
+      if (m == mode && std::find(takes.begin(), takes.end(), name) == takes.end()) {
+        return std::string(name) + " does not apply to " + std::string(mode_option);
+      }
+    }
+    return {};
+  };
+  std::vector<std::string_view> all = count_only;
+  all.insert(all.end(), picture_only.begin(), picture_only.end());
+  all.insert(all.end(), given.begin(), given.end());
+  const bool analysis =
+      o.mode != cli_mode::count && o.mode != cli_mode::tokens && o.mode != cli_mode::tagged;
+  if (analysis) {
+    if (o.keywords != keyword_method::none) {
+      return "--keywords and " + std::string(mode_option) + " cannot go together";
+    }
+    if (!o.cloud_path.empty() || !o.chart_path.empty()) {
+      return std::string(o.cloud_path.empty() ? "--chart" : "--cloud") + " does not apply to " +
+             std::string(mode_option);
+    }
+    if (o.mode != cli_mode::keyness && !o.rule.tags.empty()) {
+      return "--pos does not apply to " + std::string(mode_option);
+    }
+    for (const std::string_view name : all) {
+      if (std::string fault = not_taken(o.mode, name); !fault.empty()) return fault;
+    }
+    return {};
+  }
+  // Counting, words or tokens: the analysis options are not for them.
+  for (const std::string_view name : given) {
+    if (name == "--by-file" || name == "--per-million") {
+      if (o.mode != cli_mode::count) {
+        return std::string(o.mode == cli_mode::tokens ? "--tokens" : "--tagged") +
+               " writes every token: " + std::string(name) + " does not apply to it";
+      }
+      if (o.keywords != keyword_method::none) {
+        return std::string(name) + " does not apply to --keywords";
+      }
+      if (o.by_file && (!o.cloud_path.empty() || !o.chart_path.empty())) {
+        return std::string(o.cloud_path.empty() ? "--chart" : "--cloud") +
+               " does not apply to --by-file";
+      }
+      continue;
+    }
+    const std::string_view mode = name == "--context" || name == "--sort" ? "--kwic"
+                                  : name == "--min-count" ? "--collocates, --ngrams or --keyness"
+                                                          : "--collocates";
+    return std::string(name) + " is for " + std::string(mode);
+  }
+  return {};
+}
+
 }  // namespace
 
 parsed_command_line parse_command_line(const std::vector<std::string_view>& args,
@@ -114,6 +210,18 @@ parsed_command_line parse_command_line(const std::vector<std::string_view>& args
   std::vector<std::string_view> cloud_only;    // options for --cloud
   bool top_given = false;
   bool options_done = false;
+  // Corpus analysis: the option that chose the mode, and the other options given, in order.
+  std::string_view mode_option;
+  std::vector<std::string_view> given;
+  bool min_count_given = false;
+  const auto choose = [&](std::string_view name, cli_mode mode) -> std::string {
+    if (!mode_option.empty() && mode_option != name) {
+      return std::string(mode_option) + " and " + std::string(name) + " cannot go together";
+    }
+    mode_option = name;
+    o.mode = mode;
+    return {};
+  };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     // The value of option `name` at args[i]: "--name VALUE" (i moves on) or "--name=VALUE".
@@ -130,6 +238,85 @@ parsed_command_line parse_command_line(const std::vector<std::string_view>& args
       o.mode = cli_mode::tokens;
     } else if (arg == "--tagged") {
       o.mode = cli_mode::tagged;
+    } else if (is_option(arg, "--kwic") || is_option(arg, "--collocates")) {
+      const bool kwic = is_option(arg, "--kwic");
+      const std::string_view name = kwic ? "--kwic" : "--collocates";
+      const std::optional<std::string_view> value = value_of(name);
+      if (!value || value->empty()) return usage_error(std::string(name) + " needs a WORD");
+      if (const std::string fault = choose(name, kwic ? cli_mode::kwic : cli_mode::collocates);
+          !fault.empty()) {
+        return usage_error(fault);
+      }
+      o.node = *value;
+    } else if (is_option(arg, "--ngrams")) {
+      const std::optional<std::string_view> value = value_of("--ngrams");
+      if (!value || !parse_number(*value, o.gram) || o.gram < 2 || o.gram > 6) {
+        return usage_error("--ngrams needs a number from 2 to 6");
+      }
+      if (const std::string fault = choose("--ngrams", cli_mode::ngrams); !fault.empty()) {
+        return usage_error(fault);
+      }
+    } else if (is_option(arg, "--keyness")) {
+      const std::optional<std::string_view> value = value_of("--keyness");
+      if (!value || value->empty()) return usage_error("--keyness needs a FILE or builtin");
+      if (const std::string fault = choose("--keyness", cli_mode::keyness); !fault.empty()) {
+        return usage_error(fault);
+      }
+      if (*value == "builtin") {
+        o.builtin_reference = true;
+      } else {
+        o.reference_files.emplace_back(*value);
+      }
+      if (o.builtin_reference && !o.reference_files.empty()) {
+        return usage_error("--keyness takes reference files or builtin, not both");
+      }
+    } else if (arg == "--by-file") {
+      given.push_back("--by-file");
+      o.by_file = true;
+    } else if (arg == "--per-million") {
+      given.push_back("--per-million");
+      o.per_million = true;
+    } else if (is_option(arg, "--context")) {
+      given.push_back("--context");
+      const std::optional<std::string_view> value = value_of("--context");
+      if (!value || !parse_number(*value, o.context) || o.context > 1000) {
+        return usage_error("--context needs a number from 0 to 1000");
+      }
+    } else if (is_option(arg, "--sort")) {
+      given.push_back("--sort");
+      const std::optional<std::string_view> value = value_of("--sort");
+      if (value == "position") {
+        o.sort = kwic_sort::position;
+      } else if (value == "left") {
+        o.sort = kwic_sort::left;
+      } else if (value == "right") {
+        o.sort = kwic_sort::right;
+      } else {
+        return usage_error("--sort needs position, left or right");
+      }
+    } else if (is_option(arg, "--span")) {
+      given.push_back("--span");
+      const std::optional<std::string_view> value = value_of("--span");
+      const std::size_t comma = value ? value->find(',') : std::string_view::npos;
+      if (comma == std::string_view::npos || !parse_number(value->substr(0, comma), o.span_left) ||
+          !parse_number(value->substr(comma + 1), o.span_right) || o.span_left > 100 ||
+          o.span_right > 100 || o.span_left + o.span_right == 0) {
+        return usage_error(
+            "--span needs L,R: tokens before and after, each from 0 to 100, not both 0");
+      }
+    } else if (is_option(arg, "--measure")) {
+      given.push_back("--measure");
+      const std::optional<std::string_view> value = value_of("--measure");
+      const std::optional<association> parsed = value ? association_named(*value) : std::nullopt;
+      if (!parsed) return usage_error("--measure needs ll, mi, mi3, t or dice");
+      o.measure = *parsed;
+    } else if (is_option(arg, "--min-count")) {
+      given.push_back("--min-count");
+      const std::optional<std::string_view> value = value_of("--min-count");
+      if (!value || !parse_number(*value, o.min_count) || o.min_count == 0) {
+        return usage_error("--min-count needs a number from 1");
+      }
+      min_count_given = true;
     } else if (is_option(arg, "--script")) {
       const std::optional<std::string_view> value = value_of("--script");
       const std::optional<script> parsed = value ? script_named(*value) : std::nullopt;
@@ -269,11 +456,15 @@ parsed_command_line parse_command_line(const std::vector<std::string_view>& args
       return usage_error("unknown option " + std::string(arg));
     }
   }
+  if (const std::string fault = check_analysis(o, mode_option, count_only, picture_only, given);
+      !fault.empty()) {
+    return usage_error(fault);
+  }
   // What --tokens and --tagged would ignore: the counting options, then the pictures'.
   std::vector<std::string_view> ignored = count_only;
   ignored.insert(ignored.end(), picture_only.begin(), picture_only.end());
   ignored.insert(ignored.end(), cloud_only.begin(), cloud_only.end());
-  if (o.mode != cli_mode::count && !ignored.empty()) {
+  if ((o.mode == cli_mode::tokens || o.mode == cli_mode::tagged) && !ignored.empty()) {
     return usage_error(std::string(o.mode == cli_mode::tokens ? "--tokens" : "--tagged") +
                        " writes every token: " + std::string(ignored.front()) +
                        " does not apply to it");
@@ -293,6 +484,12 @@ parsed_command_line parse_command_line(const std::vector<std::string_view>& args
   if (o.cloud_path.empty() && o.chart_path.empty() && !picture_only.empty()) {
     return usage_error(std::string(picture_only.front()) + " is for --cloud or --chart");
   }
+  if (!min_count_given) {
+    o.min_count = o.mode == cli_mode::keyness                                    ? 3
+                  : o.mode == cli_mode::collocates || o.mode == cli_mode::ngrams ? 2
+                                                                                 : 1;
+  }
+  if (!top_given && (o.mode == cli_mode::collocates || o.mode == cli_mode::keyness)) o.top = 20;
   if (top_given && o.top > 0) o.chart.bars = o.top;
   if (o.keywords != keyword_method::none && !top_given) o.top = 20;
   // TF-IDF weighs the tokens the reference's own keyword ranking weighs.

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "analysis/association.h"
 #include "formats/ranking_formats.h"
 #include "pictures/pictures.h"
 #include "segment/count_rule.h"
@@ -13,7 +15,10 @@
 
 namespace cipin {
 
-enum class cli_mode { count, tokens, tagged };
+// count: the ranking after each file (with keywords, or per file with by_file); tokens, tagged:
+// every token; the rest, corpus analysis of all the files together.
+enum class cli_mode { count, tokens, tagged, kwic, collocates, ngrams, keyness };
+enum class kwic_sort { position, left, right };
 enum class keyword_method { none, tfidf, textrank };
 
 struct cli_options {
@@ -35,6 +40,18 @@ struct cli_options {
   std::string chart_path;
   cloud_options cloud;
   chart_options chart;  // its bars: --top when given and not 0, else 20
+  // Corpus analysis.
+  bool by_file = false;      // count: one table of all files, a column per file
+  bool per_million = false;  // count: each word's count per million counted words too
+  std::string node;          // kwic, collocates: the word looked at
+  std::size_t context = 20;  // kwic: code points each side
+  kwic_sort sort = kwic_sort::position;
+  std::size_t span_left = 5, span_right = 5;  // collocates: tokens each side
+  association measure = association::ll;
+  std::uint64_t min_count = 1;               // collocates 2, ngrams 2, keyness 3 unless given
+  unsigned gram = 2;                         // ngrams: tokens a gram, 2..6
+  std::vector<std::string> reference_files;  // keyness: in the order given
+  bool builtin_reference = false;            // keyness: the dictionary's own frequencies
 };
 
 // picture_ranking_size: how many words of the last ranking the pictures asked for need (0 for
@@ -67,8 +84,9 @@ std::string usage_error_text(std::string_view reason);
 // value missing or out of range, a --pos tag that no token can have (tags are letters a to z, a
 // * after them for every tag they begin; blanks around the commas are allowed), an option that
 // the chosen mode would ignore (--tokens takes only --encoding, --script and --dict, --tagged
-// those and --pos), --idf without --keywords tfidf, --merge with --keywords, a picture not named
-// .png or .svg, or a picture's option without the picture (--size and --font need --cloud or
+// those and --pos; each analysis takes those, -j, --format and its own), two modes at once, --idf
+// without --keywords tfidf, --merge with --keywords, a picture not named .png or .svg, or a
+// picture's option without the picture (--size and --font need --cloud or
 // --chart; --max-words, --seed and --mask need --cloud). Throws std::bad_alloc.
 parsed_command_line parse_command_line(const std::vector<std::string_view>& args,
                                        unsigned default_threads);

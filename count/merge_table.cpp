@@ -68,4 +68,32 @@ ranking rank_merged(const word_counts& counts, std::size_t top, const merge_tabl
   return result;
 }
 
+merged_words merge_words(const word_counts& counts, const merge_table& table,
+                         const word_set& left_out) {
+  const std::span<const std::uint64_t> by_id = counts.counts();
+  const word_interner& words = counts.interned();
+  merged_words merged;
+  merged.row.assign(by_id.size(), merged_words::kNoRow);
+  std::unordered_map<std::string_view, std::uint32_t> row_of_group;  // by canonical word
+  for (word_interner::id w = 0; w < by_id.size(); ++w) {
+    const std::string_view word = words.word(w);
+    const std::optional<std::string_view> canonical = table.canonical(word);
+    const std::string_view name = canonical ? *canonical : word;
+    std::uint32_t row = merged_words::kNoRow;
+    if (canonical) {
+      if (const auto it = row_of_group.find(name); it != row_of_group.end()) row = it->second;
+    }
+    if (row == merged_words::kNoRow) {
+      if (left_out.contains(std::string(name))) continue;
+      row = static_cast<std::uint32_t>(merged.rows.size());
+      merged.rows.push_back({std::string(name), 0});
+      if (canonical) row_of_group.emplace(name, row);
+    }
+    merged.row[w] = row;
+    merged.rows[row].count += by_id[w];
+    merged.total += by_id[w];
+  }
+  return merged;
+}
+
 }  // namespace cipin

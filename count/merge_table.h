@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -66,5 +67,20 @@ class merge_table {
 // std::bad_alloc.
 ranking rank_merged(const word_counts& counts, std::size_t top, const merge_table& table,
                     const word_set& left_out);
+
+// merged_words: a count's words as rank_merged sees them, in order of first occurrence (a group
+// at its earliest member), before any ranking.
+struct merged_words {
+  static constexpr std::uint32_t kNoRow = 0xFFFFFFFF;
+  ranking rows;                    // each word counted and its count, by first occurrence
+  std::vector<std::uint32_t> row;  // by id of the count: its row, kNoRow when left out
+  std::uint64_t total = 0;         // the sum of the rows' counts: the words counted
+};
+
+// merge_words: `counts` with each group of `table` counted as its canonical word and the words of
+// `left_out` left out, exactly as rank_merged counts them, unranked. O(distinct words), a lookup
+// in `table` and in `left_out` for each. Throws std::bad_alloc.
+merged_words merge_words(const word_counts& counts, const merge_table& table,
+                         const word_set& left_out);
 
 }  // namespace cipin

@@ -53,6 +53,28 @@ void word_counts::merge(word_counts& later) {
   later.clear();
 }
 
+std::vector<std::pair<word_interner::id, std::uint64_t>> word_counts::merge_noting(
+    word_counts& later) {
+  std::vector<std::pair<word_interner::id, std::uint64_t>> held;
+  held.reserve(later.counts_.size());
+  if (interned_.size() == 0) {
+    for (word_interner::id w = 0; w < later.counts_.size(); ++w) {
+      held.emplace_back(w, later.counts_[w]);
+    }
+    merge(later);
+    return held;
+  }
+  const std::vector<word_interner::id> ids = interned_.intern_from(later.interned_);
+  counts_.resize(interned_.size(), 0);
+  for (word_interner::id w = 0; w < ids.size(); ++w) {
+    counts_[ids[w]] += later.counts_[w];
+    held.emplace_back(ids[w], later.counts_[w]);
+  }
+  words_ += later.words_;
+  later.clear();
+  return held;
+}
+
 ranking word_counts::rank(std::size_t top, const std::unordered_set<std::string>& left_out) const {
   if (left_out.empty()) return rank_words(counts_, interned_, top);
   return rank_words(counts_, interned_, top, [&](word_interner::id w) {

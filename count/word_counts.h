@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "count/ranking.h"
@@ -54,6 +55,10 @@ class word_counts {
   // memory kept for the next text. O(distinct words of later), or O(1) when this count is empty
   // (it then takes later's words as they are). Throws std::bad_alloc as add_words does.
   void merge(word_counts& later);
+
+  // merge_noting: merge(later), and what later held: each of its words' id here with its count,
+  // in later's order. For counts kept per text beside the total. Same cost; throws as merge.
+  std::vector<std::pair<word_interner::id, std::uint64_t>> merge_noting(word_counts& later);
 
   // rank: the `top` most frequent words (every word when `top` is 0), highest count first, equal
   // counts in order of first occurrence, leaving out every word of `left_out`. O(distinct words)

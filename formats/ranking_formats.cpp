@@ -9,6 +9,7 @@
 
 #include "formats/diagnostic_lines.h"
 #include "formats/json_string.h"
+#include "formats/table_writer.h"
 
 namespace cipin {
 
@@ -33,64 +34,9 @@ void append_csv_field(std::string& out, std::string_view field) {
   out.push_back('"');
 }
 
-namespace {
-
-// A column after the word: its JSON name and its text.
-struct column {
-  std::string_view name;
-  std::string text;
-};
-
-// The tsv, csv and json tables of `rows`, each a word and the columns `columns(row)` gives.
-template <class Rows, class Columns>
-std::string format_table(const Rows& rows, ranking_format format, bool first, Columns columns) {
-  std::string out;
-  switch (format) {
-    case ranking_format::tsv:
-      if (!first) out += "\n";
-      for (const auto& row : rows) {
-        out.append(row.word);
-        for (const column& c : columns(row)) out.append("\t").append(c.text);
-        out.append("\n");
-      }
-      return out;
-    case ranking_format::csv:
-      out += first ? kUtf8ByteOrderMark : "\r\n";
-      for (const auto& row : rows) {
-        append_csv_field(out, row.word);
-        for (const column& c : columns(row)) out.append(",").append(c.text);
-        out.append("\r\n");
-      }
-      return out;
-    case ranking_format::json:
-      out += "[";
-      for (std::size_t i = 0; i < rows.size(); ++i) {
-        out += i ? ", {\"word\": " : "{\"word\": ";
-        append_json_string(out, rows[i].word);
-        for (const column& c : columns(rows[i])) {
-          out.append(", \"").append(c.name).append("\": ").append(c.text);
-        }
-        out.append("}");
-      }
-      out += "]\n";
-      return out;
-    case ranking_format::lines:
-      break;
-  }
-  return out;
-}
-
-std::string double_text(double value) {
-  std::string text;
-  append_double(text, value);
-  return text;
-}
-
-}  // namespace
-
 std::string format_ranking(const ranking& top, ranking_format format, bool first) {
   if (format == ranking_format::lines) return diagnostic_lines(top);
-  return format_table(top, format, first, [](const ranking_entry& e) {
+  return format_table(top, format, first, "word", [](const ranking_entry& e) {
     return std::array{column{"count", std::to_string(e.count)}};
   });
 }
@@ -132,7 +78,7 @@ void append_double(std::string& out, double value) {
 
 std::string format_keywords(const keyword_ranking& top, ranking_format format, bool first) {
   if (format != ranking_format::lines) {
-    return format_table(top, format, first, [](const keyword_entry& e) {
+    return format_table(top, format, first, "word", [](const keyword_entry& e) {
       return std::array{column{"weight", double_text(e.weight)},
                         column{"count", std::to_string(e.count)}};
     });

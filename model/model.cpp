@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace cipin {
 
@@ -247,6 +248,57 @@ std::uint16_t model::astral_symbol(std::int32_t c) const {
   return it != end && it->code_point == static_cast<std::uint32_t>(c)
              ? static_cast<std::uint16_t>(it->symbol)
              : 0;
+}
+
+void model::for_each_word(
+    const std::function<void(std::string_view, std::uint64_t, std::string_view)>& f) const {
+  // The code point of each symbol: symbols are given to code points one to one.
+  std::vector<char32_t> code_point(std::size_t{header_->symbol_count} + 1, 0);
+  for (char32_t c = 0; c < 0x10000; ++c) {
+    if (bmp_symbols_[c] != 0) code_point[bmp_symbols_[c]] = c;
+  }
+  for (std::uint32_t i = 0; i < header_->astral_count; ++i) {
+    if (astral_[i].symbol <= header_->symbol_count) {
+      code_point[astral_[i].symbol] = astral_[i].code_point;
+    }
+  }
+  std::string word;
+  std::vector<char32_t> reversed;
+  for (node_id t = 1; t < header_->unit_count; ++t) {
+    if (!is_word(t) || fmt::check_of(units_[t]) == fmt::kNoParent) continue;
+    // A word node's characters, read from it up to the root: each unit's check is its parent,
+    // and its symbol is how far it lies from the parent's base.
+    reversed.clear();
+    for (node_id n = t; n != kRoot && reversed.size() <= fmt::kMaxWordLength;) {
+      const node_id parent = fmt::check_of(units_[n]);
+      reversed.push_back(code_point[n - fmt::base_of(units_[parent])]);
+      n = parent;
+    }
+    word.clear();
+    for (auto c = reversed.rbegin(); c != reversed.rend(); ++c) {
+      char bytes[4];
+      std::size_t length = 0;
+      if (*c < 0x80) {
+        bytes[length++] = static_cast<char>(*c);
+      } else if (*c < 0x800) {
+        bytes[length++] = static_cast<char>(0xC0 | (*c >> 6));
+        bytes[length++] = static_cast<char>(0x80 | (*c & 0x3F));
+      } else if (*c < 0x10000) {
+        bytes[length++] = static_cast<char>(0xE0 | (*c >> 12));
+        bytes[length++] = static_cast<char>(0x80 | ((*c >> 6) & 0x3F));
+        bytes[length++] = static_cast<char>(0x80 | (*c & 0x3F));
+      } else {
+        bytes[length++] = static_cast<char>(0xF0 | (*c >> 18));
+        bytes[length++] = static_cast<char>(0x80 | ((*c >> 12) & 0x3F));
+        bytes[length++] = static_cast<char>(0x80 | ((*c >> 6) & 0x3F));
+        bytes[length++] = static_cast<char>(0x80 | (*c & 0x3F));
+      }
+      word.append(bytes, length);
+    }
+    // The weight is ln(f) - ln(T) of a whole figure f: exp gives it back to far better than 0.5.
+    const double figure = std::exp(weight(t) + header_->log_total);
+    f(word, static_cast<std::uint64_t>(std::llround(figure)), word_tag(t));
+  }
 }
 
 }  // namespace cipin

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -153,6 +154,13 @@ class model {
   // view(), even when one is made where the other was: what a scratch worked out from a model's
   // tables is keyed by it. Never 0.
   std::uint64_t serial() const { return serial_; }
+
+  // for_each_word: calls `f(word, frequency, tag)` for every dictionary word with a figure above
+  // 0: its UTF-8, the figure its dictionary line gave it, and its tag ("" for none), in no
+  // particular order. For lists of the dictionary's own frequencies. O(units of the trie) time
+  // and memory; throws std::bad_alloc.
+  void for_each_word(
+      const std::function<void(std::string_view, std::uint64_t, std::string_view)>& f) const;
 
   // max_word_length: the characters of the dictionary's longest word (1..255); no walk from the
   // root goes deeper.

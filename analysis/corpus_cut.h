@@ -1,0 +1,120 @@
+// corpus_cut: one piece of a file cut into the tokens corpus analysis reads — the segmenter's
+// tokens that hold a letter or a number of any script — with what each analysis needs of them
+// worked out on the thread that cut the piece. parallel_pieces<corpus_cut> cuts pieces on many
+// threads and hands each, in text order, to the corpus_reader given to the total.
+//
+//   cipin::corpus_cut total(options, &reader);
+//   cipin::parallel_pieces<cipin::corpus_cut> cutter(threads, [&] { return corpus_cut(options); });
+//   cutter.add(piece, total);  // ...each piece of the file, then:
+//   cutter.flush(total);
+//
+// Threads: one object, one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "count/word_interner.h"
+#include "segment/segmenter.h"
+#include "segment/user_words.h"
+
+namespace cipin {
+
+// is_corpus_token: whether `token` holds a letter or a number (general categories L and N) of
+// any script; whitespace and punctuation tokens hold neither.
+bool is_corpus_token(std::string_view token);
+
+// code_points: how many code points the well-formed UTF-8 `text` holds.
+std::uint64_t code_points(std::string_view text);
+
+// What the cutting threads work out besides the tokens.
+struct corpus_cut_options {
+  const user_words* user = nullptr;  // cut beside the dictionary's words; must outlive the cut
+  std::string hit;                   // "" for none: the tokens equal to it are noted
+  bool intern = false;               // give each token an id, and count the ids
+  unsigned gram = 0;                 // 0 for none: count the n-grams of so many tokens
+};
+
+class corpus_cut;
+
+// corpus_reader: takes the pieces of the text in order.
+class corpus_reader {
+ public:
+  virtual ~corpus_reader() = default;
+  // take: the next piece, after every piece before it; valid only during the call. Throws
+  // std::bad_alloc.
+  virtual void take(const corpus_cut& piece) = 0;
+};
+
+class corpus_cut {
+ public:
+  // A token kept: its bytes in text(), its place in code points from the piece's start, and
+  // whether whitespace or punctuation came between it and the token kept before it in the
+  // piece (or before it at all, for the first).
+  struct token {
+    std::uint32_t begin;
+    std::uint32_t size;
+    std::uint64_t offset;
+    bool after_gap;
+  };
+
+  // `reader`: null for a cut made for a counting thread; else the total, which hands each piece
+  // to it.
+  explicit corpus_cut(corpus_cut_options options = {}, corpus_reader* reader = nullptr);
+
+  // add_words: cuts `piece` (UTF-8 ending between blocks, as parallel_pieces hands it out) and,
+  // when this cut has a reader, gives it to the reader at once. Throws std::bad_alloc.
+  void add_words(std::string_view piece);
+  // merge: gives `later` (cut on another thread) to the reader, then clears it.
+  void merge(corpus_cut& later);
+  void clear();
+
+  // set_conversion: as segmenter::set_conversion.
+  void set_conversion(const script_converter* converter, const user_words* user) {
+    segmenter_.set_conversion(converter, user);
+  }
+
+  std::string_view text() const { return text_; }
+  std::span<const token> tokens() const { return tokens_; }
+  std::string_view word(const token& t) const { return text_.substr(t.begin, t.size); }
+  std::uint64_t code_points() const { return code_points_; }
+  // gap_at_end: whether whitespace or punctuation follows the last token kept.
+  bool gap_at_end() const { return gap_at_end_; }
+  // hits: the indexes of the tokens equal to options.hit, in order.
+  std::span<const std::uint32_t> hits() const { return hits_; }
+  // With options.intern: each token's id (ids[i] for tokens()[i]) among words(), and counts by
+  // id; ids in order of first occurrence in the piece.
+  std::span<const word_interner::id> ids() const { return ids_; }
+  const word_interner& words() const { return words_; }
+  std::span<const std::uint64_t> counts() const { return counts_; }
+  // With options.gram: the n-grams lying wholly in the piece, each counted by id in grams(),
+  // ids in order of first occurrence.
+  const word_interner& grams() const { return grams_; }
+  std::span<const std::uint64_t> gram_counts() const { return gram_counts_; }
+
+ private:
+  void count_grams();
+
+  corpus_cut_options options_;
+  corpus_reader* reader_;
+  segmenter segmenter_;
+  std::string_view text_;
+  std::vector<token> tokens_;
+  std::uint64_t code_points_ = 0;
+  bool gap_at_end_ = false;
+  std::vector<std::uint32_t> hits_;
+  std::vector<word_interner::id> ids_;
+  word_interner words_;
+  std::vector<std::uint64_t> counts_;
+  word_interner grams_;
+  std::vector<std::uint64_t> gram_counts_;
+  std::string gram_;  // scratch
+};
+
+// join_gram: appends the n-gram of `words` to `out`, one space between each two.
+void join_gram(std::string& out, std::span<const std::string_view> words);
+
+}  // namespace cipin

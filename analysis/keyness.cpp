@@ -1,0 +1,52 @@
+#include "analysis/keyness.h"
+
+#include <algorithm>
+
+#include "analysis/association.h"
+#include "model/model.h"
+
+namespace cipin {
+
+std::vector<keyness_row> rank_keyness(
+    const merged_words& text, const std::function<std::uint64_t(std::string_view)>& reference_count,
+    std::uint64_t reference_total, std::uint64_t min_count, std::size_t top) {
+  struct scored {
+    std::size_t row;  // rows are in order of first occurrence
+    std::uint64_t b;
+    double g2;
+  };
+  std::vector<scored> found;
+  const double n1 = static_cast<double>(text.total), n2 = static_cast<double>(reference_total);
+  for (std::size_t r = 0; r < text.rows.size(); ++r) {
+    const std::uint64_t a = text.rows[r].count;
+    if (a < min_count || a == 0) continue;
+    const std::uint64_t b = reference_count(text.rows[r].word);
+    if (!(static_cast<double>(a) / n1 > static_cast<double>(b) / n2)) continue;
+    found.push_back({r, b, keyness_g2(a, b, text.total, reference_total)});
+  }
+  const auto before = [](const scored& x, const scored& y) {
+    return x.g2 != y.g2 ? x.g2 > y.g2 : x.row < y.row;
+  };
+  const std::size_t keep = top == 0 ? found.size() : std::min(top, found.size());
+  std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(keep), found.end(),
+                    before);
+  std::vector<keyness_row> rows;
+  rows.reserve(keep);
+  for (std::size_t i = 0; i < keep; ++i) {
+    const ranking_entry& e = text.rows[found[i].row];
+    rows.push_back({e.word, e.count, found[i].b, found[i].g2,
+                    log_ratio(e.count, found[i].b, text.total, reference_total)});
+  }
+  return rows;
+}
+
+word_counts dictionary_counts(const count_rule& rule) {
+  word_counts counts;
+  model::builtin().for_each_word(
+      [&](std::string_view word, std::uint64_t frequency, std::string_view tag) {
+        if (rule.counts(word, tag)) counts.add_count(word, frequency);
+      });
+  return counts;
+}
+
+}  // namespace cipin

@@ -1,0 +1,231 @@
+// The corpus analyses of cipin-cli: concordances, collocates and n-grams read from the corpus
+// tokens of each file; keyness and the per-file table from its word counts.
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
+
+#include "analysis/collocates.h"
+#include "analysis/concordance.h"
+#include "analysis/corpus_cut.h"
+#include "analysis/file_spread.h"
+#include "analysis/keyness.h"
+#include "analysis/ngrams.h"
+#include "cli/command_support.h"
+#include "cli/commands.h"
+#include "cli/word_corpus.h"
+#include "formats/analysis_formats.h"
+#include "formats/ranking_formats.h"
+
+namespace cipin {
+namespace {
+
+// What is written is flushed to standard output once it passes this.
+constexpr std::size_t kFlushAt = std::size_t{1} << 16;
+
+std::string_view measure_name(association m) {
+  switch (m) {
+    case association::ll:
+      return "ll";
+    case association::mi:
+      return "mi";
+    case association::mi3:
+      return "mi3";
+    case association::t:
+      return "t";
+    case association::dice:
+      return "dice";
+  }
+  return "ll";
+}
+
+}  // namespace
+
+int run_corpus(const cli_options& options, const count_inputs& inputs, std::FILE* out,
+               std::FILE* err) {
+  corpus_cut_options cut;
+  cut.user = inputs.user;
+  if (options.mode == cli_mode::kwic || options.mode == cli_mode::collocates)
+    cut.hit = options.node;
+  cut.intern = options.mode == cli_mode::collocates;
+  cut.gram = options.mode == cli_mode::ngrams ? options.gram : 0;
+
+  std::string written;  // what waits to be written
+  std::vector<std::string> names;
+  std::size_t file = 0;
+  bool first_line = true;
+  std::vector<concordance_line> sorted;  // the lines, when they are sorted
+  const auto take_line = [&](concordance_line&& line) {
+    if (options.sort != kwic_sort::position) {
+      sorted.push_back(std::move(line));
+      return;
+    }
+    written += kwic_line(line, names[line.file], options.context, options.format, first_line);
+    first_line = false;
+    if (written.size() >= kFlushAt) {
+      std::fwrite(written.data(), 1, written.size(), out);
+      written.clear();
+    }
+  };
+  std::optional<concordance> kwic;
+  std::optional<collocates> near;
+  std::optional<ngrams> grams;
+  corpus_reader* reader = nullptr;
+  switch (options.mode) {
+    case cli_mode::kwic:
+      reader = &kwic.emplace(options.context, options.sort != kwic_sort::position, take_line);
+      written = kwic_start(options.format);
+      break;
+    case cli_mode::collocates:
+      reader = &near.emplace(options.node, options.span_left, options.span_right);
+      break;
+    default:
+      reader = &grams.emplace(options.gram);
+      break;
+  }
+  const auto start_file = [&] {
+    if (kwic) kwic->start_file(file);
+    if (near) near->start_file();
+    if (grams) grams->start_file();
+  };
+  const auto end_file = [&](bool keep) {
+    if (kwic) kwic->end_file();
+    if (near) near->end_file(keep);
+    if (grams) grams->end_file(keep);
+  };
+
+  corpus_cut total(cut, reader);
+  parallel_pieces<corpus_cut> cutter(options.threads, [&] { return corpus_cut(cut); });
+  const auto prepare = [&](const std::string& path, std::string_view first_piece) {
+    const file_cut how = cut_of(options, inputs, first_piece, path, err);
+    cutter.for_each_count([&](corpus_cut& c) { c.set_conversion(how.converter, how.user); });
+    total.set_conversion(how.converter, how.user);
+  };
+  int status = 0;
+  bool first_table = true;
+  for (; file < options.files.size(); ++file) {
+    const std::string& path = options.files[file];
+    names.push_back(display_name(path));
+    try {
+      start_file();
+      const std::string fault = count_file(path, options.encoding, cutter, total, prepare, err);
+      if (!fault.empty()) {
+        cutter.discard();
+        end_file(false);
+        if (!write_checked(out, err, written)) return 1;
+        written.clear();
+        complain(err, names.back(), fault);
+        status = 1;
+        continue;
+      }
+      end_file(true);
+      if (grams) {
+        written += format_ranking(grams->rank(options.top, options.min_count), options.format,
+                                  first_table);
+        first_table = false;
+      }
+      if (!write_checked(out, err, written)) return 1;
+      written.clear();
+    } catch (const std::bad_alloc&) {
+      return out_of_memory(err, "reading", path);
+    }
+  }
+  try {
+    if (kwic) {
+      if (options.sort != kwic_sort::position) {
+        std::sort(sorted.begin(), sorted.end(),
+                  options.sort == kwic_sort::left ? by_left : by_right);
+        for (const concordance_line& line : sorted) {
+          written += kwic_line(line, names[line.file], options.context, options.format, first_line);
+          first_line = false;
+        }
+      }
+      written += kwic_end(options.format);
+    }
+    if (near) {
+      written += format_collocates(near->rank(options.measure, options.min_count, options.top),
+                                   measure_name(options.measure), options.format);
+    }
+  } catch (const std::bad_alloc&) {
+    std::fputs("cipin-cli: out of memory while ranking\n", err);
+    return 1;
+  }
+  if (!write_checked(out, err, written)) return 1;
+  return status;
+}
+
+int run_keyness(const cli_options& options, const count_inputs& inputs, std::FILE* out,
+                std::FILE* err) {
+  const auto nothing = [](bool) { return std::string(); };
+  word_corpus text(options, inputs);
+  const counted_files counted = text.count(
+      options.files, [](std::size_t, const file_words&) {}, nothing, out, err);
+  if (!counted.whole) return counted.status;
+  int status = counted.status;
+  try {
+    std::optional<word_corpus> reference_files;
+    std::optional<word_counts> dictionary;
+    merged_words reference;
+    if (options.builtin_reference) {
+      dictionary.emplace(dictionary_counts(options.rule));
+      static const word_set kNoWords;
+      static const merge_table kNoGroups;
+      reference = merge_words(*dictionary, inputs.merge ? *inputs.merge : kNoGroups,
+                              inputs.stop_words ? *inputs.stop_words : kNoWords);
+    } else {
+      reference_files.emplace(options, inputs);
+      const counted_files read = reference_files->count(
+          options.reference_files, [](std::size_t, const file_words&) {}, nothing, out, err);
+      if (!read.whole) return read.status;
+      status = std::max(status, read.status);
+      reference = merge_words(reference_files->total(), reference_files->groups(),
+                              reference_files->left_out());
+    }
+    // Once either side was cut converted, the two meet by conversion: a traditional text is
+    // weighed against a simplified reference, and the other way round.
+    const bool converted = text.converted() || (reference_files && reference_files->converted());
+    const script_converter* converter = converted ? converter_chosen(options.text_script) : nullptr;
+    const auto key = [&](std::string_view word) {
+      return converter ? converter->convert_word(word) : std::string(word);
+    };
+    std::unordered_map<std::string, std::uint64_t> reference_count;
+    for (const ranking_entry& e : reference.rows) reference_count[key(e.word)] += e.count;
+    const merged_words words = merge_words(text.total(), text.groups(), text.left_out());
+    const std::vector<keyness_row> rows = rank_keyness(
+        words,
+        [&](std::string_view word) {
+          const auto it = reference_count.find(key(word));
+          return it == reference_count.end() ? std::uint64_t{0} : it->second;
+        },
+        reference.total, options.min_count, options.top);
+    if (!write_checked(out, err, format_keyness(rows, options.format))) return 1;
+  } catch (const std::bad_alloc&) {
+    std::fputs("cipin-cli: out of memory while counting the reference\n", err);
+    return 1;
+  }
+  return status;
+}
+
+int run_by_file(const cli_options& options, const count_inputs& inputs, std::FILE* out,
+                std::FILE* err) {
+  word_corpus corpus(options, inputs, true);
+  std::vector<file_words> files(options.files.size());
+  const counted_files counted = corpus.count(
+      options.files,
+      [&](std::size_t index, file_words&& words) { files[index] = std::move(words); },
+      [](bool) { return std::string(); }, out, err);
+  if (!counted.whole) return counted.status;
+  try {
+    std::vector<std::string> names;
+    for (const std::string& path : options.files) names.push_back(display_name(path));
+    const merged_words words = merge_words(corpus.total(), corpus.groups(), corpus.left_out());
+    const std::string table =
+        format_spread(spread_table(words, files, options.top), names, options.format);
+    if (!write_checked(out, err, table)) return 1;
+  } catch (const std::bad_alloc&) {
+    std::fputs("cipin-cli: out of memory while ranking\n", err);
+    return 1;
+  }
+  return counted.status;
+}
+
+}  // namespace cipin
