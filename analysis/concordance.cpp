@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "segment/script.h"
+
 namespace cipin {
 namespace {
 
@@ -76,6 +78,21 @@ bool by_left(const concordance_line& a, const concordance_line& b) {
 bool by_right(const concordance_line& a, const concordance_line& b) {
   const int c = compare_tokens(a.after, b.after);
   return c != 0 ? c < 0 : by_place(a, b);
+}
+
+std::vector<concordance_line> concordance_of(std::string_view text, const std::string& word,
+                                             std::size_t context) {
+  std::vector<concordance_line> lines;
+  concordance reader(context, false,
+                     [&](concordance_line&& line) { lines.push_back(std::move(line)); });
+  corpus_cut_options options;
+  options.hit = word;
+  corpus_cut cut(options, &reader);
+  cut.set_conversion(converter_for(detect_script(text)), nullptr);
+  reader.start_file(0);
+  cut.add_words(text);
+  reader.end_file();
+  return lines;
 }
 
 concordance::concordance(std::size_t context, bool sort_tokens,

@@ -42,6 +42,12 @@ std::string shown_context(std::string_view text);
 bool by_left(const concordance_line& a, const concordance_line& b);
 bool by_right(const concordance_line& a, const concordance_line& b);
 
+// concordance_of: every occurrence of `word` in `text` (one whole text, cut as the window's tally
+// cuts it: converted when detect_script finds it traditional) with `context` code points each
+// side, in order of place, file 0. O(the cut of the text); throws std::bad_alloc.
+std::vector<concordance_line> concordance_of(std::string_view text, const std::string& word,
+                                             std::size_t context);
+
 class concordance : public corpus_reader {
  public:
   // `context`: code points each side; `done`: takes each line, in order of place. Pieces come

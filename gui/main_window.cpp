@@ -15,7 +15,9 @@
 #include <exception>
 #include <new>
 
+#include "analysis/concordance.h"
 #include "formats/diagnostic_lines.h"
+#include "gui/context_dialog.h"
 #include "gui/input_box.h"
 #include "gui/result_slot.h"
 #include "gui/save_files.h"
@@ -73,8 +75,9 @@ main_window::main_window(std::FILE* diagnostics) : diagnostics_(diagnostics) {
   // On the window, so that the side panel's widgets (its children, drawn over `menu`) and the
   // result slots lead there too; the text box keeps its own menu.
   setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(this, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { make_save_menu()->popup(mapToGlobal(at)); });
+  connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    make_menu(qobject_cast<const result_slot*>(childAt(at)))->popup(mapToGlobal(at));
+  });
 
   for (QKeySequence keys :
        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
@@ -132,6 +135,31 @@ QMenu* main_window::make_save_menu() {
   // Before the first press that counts a word there is nothing to save.
   for (QAction* action : save->actions()) action->setEnabled(b.words() > 0);
   return save;
+}
+
+QMenu* main_window::make_menu(const result_slot* slot) {
+  QMenu* menu = make_save_menu();
+  if (!slot || slot->word().isEmpty()) return menu;
+  menu->addSeparator();
+  const QString word = slot->word();
+  menu->addAction(QStringLiteral("查看上下文…"), this, [this, word] { show_context(word); });
+  return menu;
+}
+
+void main_window::show_context(const QString& word) {
+  std::vector<concordance_line> lines;
+  try {
+    const QByteArray text = box_text_utf8();
+    lines = concordance_of(std::string_view(text.constData(), std::size_t(text.size())),
+                           word.toStdString(), context_dialog::kContext);
+  } catch (const std::bad_alloc&) {
+    std::fputs("cipin: the context failed: out of memory\n", stderr);
+    QMessageBox::warning(this, QStringLiteral("查看上下文"), QStringLiteral("内存不足"));
+    return;
+  }
+  auto* dialog = new context_dialog(word, std::move(lines), this);
+  dialog->show();
+  dialog->activateWindow();
 }
 
 QString main_window::ask_path(const QString& title, const QString& filters, const QString& name) {

@@ -9,7 +9,8 @@
 // side panel's widgets) opens a menu that saves what `b` holds: 保存词频表… (every word and its
 // count, CSV or TSV), 保存词云… and 保存柱状图… (PNG or SVG), each through a file dialog, once a
 // press has counted a word. A save that fails says why in a message box and in one line on
-// standard error, "cipin: PATH: REASON".
+// standard error, "cipin: PATH: REASON". On a result slot the menu ends with 查看上下文…: the
+// slot's word in the box's current text, as a concordance (context_dialog.h).
 #pragma once
 
 #include <QWidget>
@@ -60,6 +61,11 @@ class main_window : public QWidget {
   // The context menu, made for each right click (its entries disabled while `b` is empty); for
   // tests.
   QMenu* make_save_menu();
+  // The menu of a right click on `slot` (null: elsewhere): the save menu, and on a slot that
+  // shows a word, 查看上下文… after it. For tests too.
+  QMenu* make_menu(const result_slot* slot);
+  // show_context: opens the concordance of `word` in the box's current text.
+  void show_context(const QString& word);
 
  private:
   QByteArray box_text_utf8() const;

@@ -45,6 +45,7 @@ void result_slot::prepare_entry(const QString& word, std::uint64_t count) {
   }
   layout->endLayout();
   prepared_text_ = word + QLatin1Char(':') + count_text;
+  prepared_word_ = word;
   prepared_size_ = QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(y)));
   prepared_ = std::move(layout);
 }
@@ -52,6 +53,7 @@ void result_slot::prepare_entry(const QString& word, std::uint64_t count) {
 void result_slot::show_prepared() {
   if (!prepared_) return;
   layout_ = std::move(prepared_);
+  word_ = prepared_word_;
   setText(prepared_text_);
   resize(prepared_size_);
   update();

@@ -28,6 +28,8 @@ class result_slot : public QLabel {
   // then shows what it did.
   void prepare_entry(const QString& word, std::uint64_t count);
   void show_prepared();
+  // word: the word the slot shows ("" before it shows one).
+  const QString& word() const { return word_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -36,6 +38,8 @@ class result_slot : public QLabel {
   std::unique_ptr<QTextLayout> layout_ = std::make_unique<QTextLayout>();
   std::unique_ptr<QTextLayout> prepared_;
   QString prepared_text_;
+  QString prepared_word_;
+  QString word_;
   QSize prepared_size_;
 };
 

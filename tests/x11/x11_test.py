@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The built window on a real X server (Xvfb), driven as a user would with xdotool and xclip:
-pastes with no clipboard owner, a large paste, the context menu's saves, a reader of standard
+pastes with no clipboard owner, a large paste, the context menu's saves and a word's contexts, a
+reader of standard
 output that goes away,
 standard output closed, a start without a display, and the layout under a Chinese and a
 non-Chinese locale.
@@ -296,6 +297,57 @@ class window_on_x(unittest.TestCase):
         # The window goes on as before: a press adds the box's text again.
         lines = self.press_and_wait(len(lines) - 1)
         self.assertEqual(lines[3], cli_first_line(text * 2))
+        self.assertTrue(self.alive())
+
+    def test_a_slots_menu_shows_its_word_in_context(self):
+        text = "北京的人民热爱北京，上海的人民热爱上海。北京是首都。\n" * 3
+        self.start()
+        with self.pasted(text):
+            self.press_and_wait(0)
+        # The save entries keep their places; the new one comes last, on a slot only.
+        self.click(SLOT_ONE[:2], button=3)
+        time.sleep(0.5)
+        for _ in range(4):
+            self.key("Down")
+        self.key("Return")
+        wait_for(lambda: self.xdo_search("查看上下文：北京"), what="the context dialog")
+        time.sleep(0.5)
+        with tempfile.NamedTemporaryFile("w", encoding="utf-8", suffix=".txt") as f:
+            f.write(text)
+            f.flush()
+            expected = subprocess.run([CIPIN_CLI, "--kwic", "北京", "--format", "tsv", f.name],
+                                      capture_output=True, check=True, text=True).stdout
+        expected = expected.replace(f.name + "\t", "文本框\t")
+        # What the table shows, copied: every line holds the word, as the command line finds it.
+        self.key("ctrl+c")
+        copied = wait_for(lambda: subprocess.run(
+            ["xclip", "-o", "-selection", "clipboard"], env=self.env, capture_output=True,
+            text=True).stdout, what="the copied lines")
+        lines = [line.split("\t") for line in copied.splitlines()]
+        self.assertEqual(len(lines), 9)
+        self.assertTrue(all(line[3] == "北京" for line in lines), copied)
+        self.assertEqual(copied, expected)
+        saved = os.path.join(self.work, "context.tsv")
+        self.key("ctrl+s")
+        wait_for(lambda: self.xdo_search("保存上下文"), what="the save dialog")
+        time.sleep(0.5)
+        self.key("ctrl+a")
+        self.xdo("type", "--delay", "20", saved)
+        self.key("Return")
+        wait_for(lambda: os.path.exists(saved), what="the saved lines")
+        with open(saved, encoding="utf-8", newline="") as f:
+            self.assertEqual(f.read(), expected)
+        self.key("Escape")
+        wait_for(lambda: not self.xdo_search("查看上下文：北京"), what="the dialog to close")
+        # Elsewhere than on a slot the menu has the saves alone: the fourth Down wraps to the
+        # first entry, which saves the table.
+        self.click(BLANK_RIGHT, button=3)
+        time.sleep(0.5)
+        for _ in range(4):
+            self.key("Down")
+        self.key("Return")
+        wait_for(lambda: self.xdo_search("保存词频表"), what="the table's save dialog")
+        self.key("Escape")
         self.assertTrue(self.alive())
 
     def test_paste_with_no_clipboard_owner_inserts_nothing(self):
