@@ -18,24 +18,33 @@ void collocates::start_file() {
 }
 
 void collocates::take(const corpus_cut& piece) {
-  const std::vector<word_interner::id> here = file_words_.intern_from(piece.words());
-  file_counts_.resize(file_words_.size(), 0);
+  // Each token's id among the file's words.
+  if (piece.worked_out()) {
+    const std::vector<word_interner::id> here = file_words_.intern_from(piece.words());
+    file_counts_.resize(file_words_.size(), 0);
+    const auto piece_counts = piece.counts();
+    for (std::size_t w = 0; w < piece_counts.size(); ++w) {
+      file_counts_[here[w]] += piece_counts[w];
+    }
+    ids_.clear();
+    for (const word_interner::id w : piece.ids()) ids_.push_back(here[w]);
+  } else {
+    intern_tokens(piece, file_words_, ids_, file_counts_);
+  }
   file_observed_.resize(file_words_.size(), 0);
-  const auto piece_counts = piece.counts();
-  for (std::size_t w = 0; w < piece_counts.size(); ++w) file_counts_[here[w]] += piece_counts[w];
-  const auto ids = piece.ids();
+  const std::vector<word_interner::id>& ids = ids_;
   const std::size_t n = ids.size();
   // Windows opened in earlier pieces take their right side from the start of this one.
   for (open_window& o : open_) {
     const std::size_t take = std::min(o.right_left, n);
-    for (std::size_t i = 0; i < take; ++i) see(here[ids[i]]);
+    for (std::size_t i = 0; i < take; ++i) see(ids[i]);
     o.right_left -= take;
   }
   std::erase_if(open_, [](const open_window& o) { return o.right_left == 0; });
   for (const std::uint32_t h : piece.hits()) {
     for (std::size_t k = 1; k <= left_; ++k) {
       if (k <= h) {
-        see(here[ids[h - k]]);
+        see(ids[h - k]);
       } else if (k - h <= recent_.size()) {
         see(recent_[recent_.size() - (k - h)]);
       } else {
@@ -43,15 +52,22 @@ void collocates::take(const corpus_cut& piece) {
       }
     }
     const std::size_t after = std::min(right_, n - 1 - h);
-    for (std::size_t k = 1; k <= after; ++k) see(here[ids[h + k]]);
+    for (std::size_t k = 1; k <= after; ++k) see(ids[h + k]);
     if (after < right_) open_.push_back({right_ - after});
   }
-  for (std::size_t i = n - std::min(n, left_); i < n; ++i) recent_.push_back(here[ids[i]]);
+  for (std::size_t i = n - std::min(n, left_); i < n; ++i) recent_.push_back(ids[i]);
   while (recent_.size() > left_) recent_.pop_front();
 }
 
 void collocates::end_file(bool keep) {
-  if (keep) {
+  if (keep && words_.size() == 0) {
+    // The first file kept: its words are the total's as they stand.
+    std::swap(words_, file_words_);
+    counts_.swap(file_counts_);
+    observed_.swap(file_observed_);
+    for (const std::uint64_t c : counts_) tokens_ += c;
+    places_ += file_places_;
+  } else if (keep) {
     const std::vector<word_interner::id> ids = words_.intern_from(file_words_);
     counts_.resize(words_.size(), 0);
     observed_.resize(words_.size(), 0);

@@ -58,6 +58,7 @@ class collocates : public corpus_reader {
   std::vector<std::uint64_t> file_counts_, file_observed_;
   std::uint64_t file_places_ = 0;
   std::deque<word_interner::id> recent_;  // the file's last `left_` tokens
+  std::vector<word_interner::id> ids_;    // the piece's tokens, by the file's ids
   std::vector<open_window> open_;
   // Every file kept, by ids in order of first occurrence.
   word_interner words_;

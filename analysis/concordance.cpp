@@ -119,11 +119,12 @@ void concordance::take(const corpus_cut& piece) {
       w.line.after.emplace_back(piece.word(tokens[i]));
     }
   }
-  for (const std::uint32_t h : piece.hits()) {
+  for (std::size_t k = 0; k < piece.hits().size(); ++k) {
+    const std::uint32_t h = piece.hits()[k];
     const corpus_cut::token& t = tokens[h];
     waiting w;
     w.line.file = file_;
-    w.line.offset = base_ + t.offset;
+    w.line.offset = base_ + piece.hit_offsets()[k];
     w.line.word = piece.word(t);
     const std::string_view before = text.substr(0, t.begin);
     const auto [from, found] = last_code_points(before, context_);

@@ -11,6 +11,12 @@ namespace cipin {
 
 bool is_corpus_token(std::string_view token) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(token.data());
+  // Most tokens start with a CJK ideograph of U+4E00..U+9FFF (lead bytes E4 B8 .. E9 BF): a
+  // letter, known without a lookup.
+  if (token.size() >= 3 &&
+      ((bytes[0] == 0xE4 && bytes[1] >= 0xB8) || (bytes[0] >= 0xE5 && bytes[0] <= 0xE9))) {
+    return true;
+  }
   const auto length = static_cast<std::int32_t>(token.size());
   for (std::int32_t i = 0; i < length;) {
     UChar32 c;
@@ -40,7 +46,10 @@ void join_gram(std::string& out, std::span<const std::string_view> words) {
 }
 
 corpus_cut::corpus_cut(corpus_cut_options options, corpus_reader* reader)
-    : options_(std::move(options)), reader_(reader), segmenter_(model::builtin(), options_.user) {}
+    : options_(std::move(options)),
+      reader_(reader),
+      segmenter_(model::builtin(), options_.user),
+      grams_(options_.gram ? options_.gram : 2) {}
 
 void corpus_cut::clear() {
   text_ = {};
@@ -48,78 +57,71 @@ void corpus_cut::clear() {
   code_points_ = 0;
   gap_at_end_ = false;
   hits_.clear();
+  hit_offsets_.clear();
   ids_.clear();
   words_.truncate(0);
   counts_.clear();
-  grams_.truncate(0);
-  gram_counts_.clear();
+  grams_.clear();
+  worked_out_ = false;
 }
 
 void corpus_cut::add_words(std::string_view piece) {
   clear();
   text_ = piece;
-  std::size_t done = 0;  // bytes of the piece whose code points are counted
+  // Places in code points are needed for hits only: counted from one hit to the next.
+  std::size_t counted = 0;
+  std::uint64_t counted_points = 0;
   bool gap = false;
   segmenter_.segment(piece, [&](std::string_view t) {
     const auto begin = static_cast<std::size_t>(t.data() - piece.data());
-    code_points_ += cipin::code_points(piece.substr(done, begin - done));
-    const std::uint64_t offset = code_points_;
-    code_points_ += cipin::code_points(t);
-    done = begin + t.size();
     if (!is_corpus_token(t)) {
       gap = true;
       return;
     }
     if (!options_.hit.empty() && t == options_.hit) {
+      counted_points += cipin::code_points(piece.substr(counted, begin - counted));
+      counted = begin;
       hits_.push_back(static_cast<std::uint32_t>(tokens_.size()));
+      hit_offsets_.push_back(counted_points);
     }
     tokens_.push_back(
-        {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(t.size()), offset, gap});
+        {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(t.size()), gap});
     gap = false;
   });
-  code_points_ += cipin::code_points(piece.substr(done));
+  code_points_ = cipin::code_points(piece);
   gap_at_end_ = gap;
-  if (options_.intern) {
-    std::vector<std::string_view> views;
-    views.reserve(tokens_.size());
-    for (const token& t : tokens_) views.push_back(word(t));
-    ids_.resize(views.size());
-    words_.intern_all(views, ids_, text_);
-    counts_.assign(words_.size(), 0);
-    for (const word_interner::id w : ids_) ++counts_[w];
+  // A counting thread works out what it can; the total's reader does it itself, straight into
+  // its own tables, so that nothing is interned twice.
+  if (!reader_) {
+    if (options_.intern || options_.gram) intern_tokens(*this, words_, ids_, counts_);
+    if (options_.gram) count_grams(*this, ids_, grams_);
+    worked_out_ = true;
+    return;
   }
-  if (options_.gram) count_grams();
-  if (reader_) reader_->take(*this);
+  reader_->take(*this);
 }
 
-void corpus_cut::count_grams() {
-  const std::size_t n = options_.gram;
-  // Grams are joined into `gram_` a batch at a time, then interned together.
-  constexpr std::size_t kBatch = 512;
-  std::vector<std::pair<std::size_t, std::size_t>> spans;  // in gram_
+void intern_tokens(const corpus_cut& piece, word_interner& words,
+                   std::vector<word_interner::id>& ids, std::vector<std::uint64_t>& counts) {
+  const auto tokens = piece.tokens();
   std::vector<std::string_view> views;
-  std::vector<word_interner::id> ids(kBatch);
-  std::vector<std::string_view> parts(n);
-  const auto intern_batch = [&] {
-    views.clear();
-    for (const auto& [b, size] : spans) views.emplace_back(gram_.data() + b, size);
-    grams_.intern_all(views, std::span(ids).first(views.size()));
-    gram_counts_.resize(grams_.size(), 0);
-    for (std::size_t i = 0; i < views.size(); ++i) ++gram_counts_[ids[i]];
-    spans.clear();
-    gram_.clear();
-  };
+  views.reserve(tokens.size());
+  for (const corpus_cut::token& t : tokens) views.push_back(piece.word(t));
+  ids.resize(views.size());
+  words.intern_all(views, ids, piece.text());
+  counts.resize(words.size(), 0);
+  for (const word_interner::id w : ids) ++counts[w];
+}
+
+void count_grams(const corpus_cut& piece, std::span<const word_interner::id> ids,
+                 gram_table& table) {
+  const auto tokens = piece.tokens();
+  const std::size_t n = table.n();
   std::size_t run = 0;  // tokens ending at i with no gap between them
-  for (std::size_t i = 0; i < tokens_.size(); ++i) {
-    run = tokens_[i].after_gap || i == 0 ? 1 : run + 1;
-    if (run < n) continue;
-    for (std::size_t k = 0; k < n; ++k) parts[k] = word(tokens_[i + 1 - n + k]);
-    const std::size_t begin = gram_.size();
-    join_gram(gram_, parts);
-    spans.emplace_back(begin, gram_.size() - begin);
-    if (spans.size() == kBatch) intern_batch();
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    run = tokens[i].after_gap || i == 0 ? 1 : run + 1;
+    if (run >= n) table.add(ids.data() + (i + 1 - n));
   }
-  if (!spans.empty()) intern_batch();
 }
 
 void corpus_cut::merge(corpus_cut& later) {

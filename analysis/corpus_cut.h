@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/gram_table.h"
 #include "count/word_interner.h"
 #include "segment/segmenter.h"
 #include "segment/user_words.h"
@@ -51,13 +52,11 @@ class corpus_reader {
 
 class corpus_cut {
  public:
-  // A token kept: its bytes in text(), its place in code points from the piece's start, and
-  // whether whitespace or punctuation came between it and the token kept before it in the
-  // piece (or before it at all, for the first).
+  // A token kept: its bytes in text(), and whether whitespace or punctuation came between it
+  // and the token kept before it in the piece (or before it at all, for the first).
   struct token {
     std::uint32_t begin;
     std::uint32_t size;
-    std::uint64_t offset;
     bool after_gap;
   };
 
@@ -83,21 +82,24 @@ class corpus_cut {
   std::uint64_t code_points() const { return code_points_; }
   // gap_at_end: whether whitespace or punctuation follows the last token kept.
   bool gap_at_end() const { return gap_at_end_; }
-  // hits: the indexes of the tokens equal to options.hit, in order.
+  // hits: the indexes of the tokens equal to options.hit, in order; hit_offsets: the place of
+  // each in code points from the piece's start.
   std::span<const std::uint32_t> hits() const { return hits_; }
+  std::span<const std::uint64_t> hit_offsets() const { return hit_offsets_; }
+  // worked_out: whether the cutting thread worked out the ids and grams below (a cut made for a
+  // counting thread does; the total hands its pieces to its reader as they are, for the reader
+  // to intern into its own tables with intern_tokens and count_grams).
+  bool worked_out() const { return worked_out_; }
   // With options.intern: each token's id (ids[i] for tokens()[i]) among words(), and counts by
   // id; ids in order of first occurrence in the piece.
   std::span<const word_interner::id> ids() const { return ids_; }
   const word_interner& words() const { return words_; }
   std::span<const std::uint64_t> counts() const { return counts_; }
-  // With options.gram: the n-grams lying wholly in the piece, each counted by id in grams(),
-  // ids in order of first occurrence.
-  const word_interner& grams() const { return grams_; }
-  std::span<const std::uint64_t> gram_counts() const { return gram_counts_; }
+  // With options.gram: the n-grams lying wholly in the piece, of the ids() of their tokens, in
+  // order of first occurrence (ids() and words() are worked out too).
+  const gram_table& grams() const { return grams_; }
 
  private:
-  void count_grams();
-
   corpus_cut_options options_;
   corpus_reader* reader_;
   segmenter segmenter_;
@@ -105,14 +107,24 @@ class corpus_cut {
   std::vector<token> tokens_;
   std::uint64_t code_points_ = 0;
   bool gap_at_end_ = false;
+  bool worked_out_ = false;
   std::vector<std::uint32_t> hits_;
+  std::vector<std::uint64_t> hit_offsets_;
   std::vector<word_interner::id> ids_;
   word_interner words_;
   std::vector<std::uint64_t> counts_;
-  word_interner grams_;
-  std::vector<std::uint64_t> gram_counts_;
-  std::string gram_;  // scratch
+  gram_table grams_;
 };
+
+// intern_tokens: interns the tokens of `piece` into `words`, each token's id into ids[i], and
+// counts each id in `counts` (grown to words.size()). Throws std::bad_alloc.
+void intern_tokens(const corpus_cut& piece, word_interner& words,
+                   std::vector<word_interner::id>& ids, std::vector<std::uint64_t>& counts);
+
+// count_grams: adds to `table` each gram of table.n() tokens lying wholly in `piece` with no gap
+// inside, in order of start, token i standing as ids[i]. Throws std::bad_alloc.
+void count_grams(const corpus_cut& piece, std::span<const word_interner::id> ids,
+                 gram_table& table);
 
 // join_gram: appends the n-gram of `words` to `out`, one space between each two.
 void join_gram(std::string& out, std::span<const std::string_view> words);

@@ -40,13 +40,36 @@ std::vector<keyness_row> rank_keyness(
   return rows;
 }
 
-word_counts dictionary_counts(const count_rule& rule) {
-  word_counts counts;
+dictionary_reference::dictionary_reference(const count_rule& rule, const merge_table& groups,
+                                           const word_set& left_out)
+    : rule_(rule) {
+  groups.for_each_word([&](std::string_view word, std::string_view canonical) {
+    members_[std::string(canonical)].emplace_back(word);
+  });
   model::builtin().for_each_word(
       [&](std::string_view word, std::uint64_t frequency, std::string_view tag) {
-        if (rule.counts(word, tag)) counts.add_count(word, frequency);
+        if (!rule.counts(word, tag)) return;
+        if (!left_out.empty()) {
+          const std::optional<std::string_view> canonical = groups.canonical(word);
+          if (left_out.contains(std::string(canonical ? *canonical : word))) return;
+        }
+        total_ += frequency;
       });
-  return counts;
+}
+
+std::uint64_t dictionary_reference::figure(std::string_view word) const {
+  const model& m = model::builtin();
+  const model::node_id node = m.find(word);
+  if (node == model::kNoNode || !m.is_word(node)) return 0;
+  return rule_.counts(word, m.word_tag(node)) ? m.frequency(node) : 0;
+}
+
+std::uint64_t dictionary_reference::count(std::string_view word) const {
+  const auto group = members_.find(std::string(word));
+  if (group == members_.end()) return figure(word);
+  std::uint64_t sum = 0;
+  for (const std::string& member : group->second) sum += figure(member);
+  return sum;
 }
 
 }  // namespace cipin

@@ -8,10 +8,12 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "count/merge_table.h"
 #include "count/word_counts.h"
+#include "count/word_set.h"
 #include "segment/count_rule.h"
 
 namespace cipin {
@@ -33,9 +35,28 @@ std::vector<keyness_row> rank_keyness(
     const merged_words& text, const std::function<std::uint64_t(std::string_view)>& reference_count,
     std::uint64_t reference_total, std::uint64_t min_count, std::size_t top);
 
-// dictionary_counts: the built-in dictionary's words that `rule` counts (by length, and by the
-// dictionary's tag when it names tags), each counted as its dictionary frequency. Throws
-// std::bad_alloc. About 350,000 words: a few tenths of a second.
-word_counts dictionary_counts(const count_rule& rule);
+// dictionary_reference: the built-in dictionary's own frequency list as a reference: its words
+// that `rule` counts (by length, and by the dictionary's tag when the rule names tags), each
+// counted as its figure, each group of `groups` as its canonical word, the words of `left_out`
+// left out after merging, as rank_merged counts a text. The arguments must outlive it.
+class dictionary_reference {
+ public:
+  // One walk over the dictionary's trie (its 350,000 words spelt out), a lookup in `groups` and
+  // in `left_out` each. Throws std::bad_alloc.
+  dictionary_reference(const count_rule& rule, const merge_table& groups, const word_set& left_out);
+
+  // total: N2, the sum of the figures counted.
+  std::uint64_t total() const { return total_; }
+  // count: the figure of `word` as a text's merged words name it (a group by its canonical
+  // word: the sum of its members'); 0 for none. O(length of the words).
+  std::uint64_t count(std::string_view word) const;
+
+ private:
+  std::uint64_t figure(std::string_view word) const;
+
+  const count_rule& rule_;
+  std::unordered_map<std::string, std::vector<std::string>> members_;  // by canonical word
+  std::uint64_t total_ = 0;
+};
 
 }  // namespace cipin

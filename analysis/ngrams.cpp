@@ -1,27 +1,37 @@
 #include "analysis/ngrams.h"
 
 #include <algorithm>
+#include <numeric>
+#include <utility>
 
 namespace cipin {
 
 void ngrams::start_file() {
-  file_grams_.truncate(0);
-  file_counts_.clear();
+  file_tokens_.truncate(0);
+  file_grams_.clear();
   recent_.clear();
   gap_pending_ = false;
 }
 
 void ngrams::take(const corpus_cut& piece) {
   const auto tokens = piece.tokens();
+  // Each token's id among the file's tokens.
+  std::vector<word_interner::id> here;
+  if (piece.worked_out()) {
+    here = file_tokens_.intern_from(piece.words());
+    ids_.clear();
+    for (const word_interner::id w : piece.ids()) ids_.push_back(here[w]);
+  } else {
+    intern_tokens(piece, file_tokens_, ids_, piece_counts_);
+  }
   // The grams that start before the piece and end in it come first: they start before every
   // gram inside it.
   std::vector<recent_token> joined(recent_.begin(), recent_.end());
   const std::size_t from_before = joined.size();
   for (std::size_t i = 0; i < tokens.size() && i + 1 < n_; ++i) {
-    const bool gap = tokens[i].after_gap || (i == 0 && gap_pending_);
-    joined.push_back({std::string(piece.word(tokens[i])), gap});
+    joined.push_back({ids_[i], tokens[i].after_gap || (i == 0 && gap_pending_)});
   }
-  std::vector<std::string_view> parts(n_);
+  std::vector<std::uint32_t> key(n_);
   for (std::size_t end = from_before; end < joined.size(); ++end) {
     if (end + 1 < n_) continue;
     const std::size_t start = end + 1 - n_;
@@ -29,41 +39,66 @@ void ngrams::take(const corpus_cut& piece) {
     bool whole = true;
     for (std::size_t k = start + 1; k <= end; ++k) whole = whole && !joined[k].after_gap;
     if (!whole) continue;
-    for (std::size_t k = 0; k < n_; ++k) parts[k] = joined[start + k].word;
-    joined_.clear();
-    join_gram(joined_, parts);
-    const std::string_view gram = joined_;
-    word_interner::id id = 0;
-    file_grams_.intern_all(std::span(&gram, 1), std::span(&id, 1));
-    file_counts_.resize(file_grams_.size(), 0);
-    ++file_counts_[id];
+    for (std::size_t k = 0; k < n_; ++k) key[k] = joined[start + k].id;
+    file_grams_.add(key.data());
   }
-  const std::vector<word_interner::id> ids = file_grams_.intern_from(piece.grams());
-  file_counts_.resize(file_grams_.size(), 0);
-  const auto counts = piece.gram_counts();
-  for (std::size_t g = 0; g < counts.size(); ++g) file_counts_[ids[g]] += counts[g];
+  if (piece.worked_out()) {
+    const gram_table& grams = piece.grams();
+    for (std::size_t g = 0; g < grams.size(); ++g) {
+      const auto local = grams.key(g);
+      for (std::size_t k = 0; k < n_; ++k) key[k] = here[local[k]];
+      file_grams_.add(key.data(), grams.counts()[g]);
+    }
+  } else {
+    count_grams(piece, ids_, file_grams_);
+  }
   // What the next piece's first grams need of this one.
   for (std::size_t i = tokens.size() - std::min<std::size_t>(tokens.size(), n_ - 1);
        i < tokens.size(); ++i) {
-    recent_.push_back(
-        {std::string(piece.word(tokens[i])), tokens[i].after_gap || (i == 0 && gap_pending_)});
+    recent_.push_back({ids_[i], tokens[i].after_gap || (i == 0 && gap_pending_)});
   }
   while (recent_.size() + 1 > n_) recent_.pop_front();
   gap_pending_ = tokens.empty() ? gap_pending_ || piece.gap_at_end() : piece.gap_at_end();
 }
 
 void ngrams::end_file(bool keep) {
-  if (keep) {
-    const std::vector<word_interner::id> ids = grams_.intern_from(file_grams_);
-    counts_.resize(grams_.size(), 0);
-    for (std::size_t g = 0; g < ids.size(); ++g) counts_[ids[g]] += file_counts_[g];
+  if (keep && grams_.size() == 0) {
+    // The first file kept: its grams are the total's as they stand.
+    std::swap(tokens_, file_tokens_);
+    std::swap(grams_, file_grams_);
+  } else if (keep) {
+    const std::vector<word_interner::id> ids = tokens_.intern_from(file_tokens_);
+    std::vector<std::uint32_t> key(n_);
+    for (std::size_t g = 0; g < file_grams_.size(); ++g) {
+      const auto local = file_grams_.key(g);
+      for (std::size_t k = 0; k < n_; ++k) key[k] = ids[local[k]];
+      grams_.add(key.data(), file_grams_.counts()[g]);
+    }
   }
   start_file();
 }
 
 ranking ngrams::rank(std::size_t top, std::uint64_t min_count) const {
-  ranking r = rank_words(counts_, grams_, top);
-  std::erase_if(r, [&](const ranking_entry& e) { return e.count < min_count; });
+  const auto counts = grams_.counts();
+  std::vector<std::uint32_t> order;
+  for (std::size_t g = 0; g < counts.size(); ++g) {
+    if (counts[g] >= min_count) order.push_back(static_cast<std::uint32_t>(g));
+  }
+  const std::size_t keep = top == 0 ? order.size() : std::min(top, order.size());
+  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(keep), order.end(),
+                    [&](std::uint32_t a, std::uint32_t b) {
+                      return counts[a] != counts[b] ? counts[a] > counts[b] : a < b;
+                    });
+  ranking r;
+  r.reserve(keep);
+  std::vector<std::string_view> parts(n_);
+  for (std::size_t i = 0; i < keep; ++i) {
+    const auto key = grams_.key(order[i]);
+    for (std::size_t k = 0; k < n_; ++k) parts[k] = tokens_.word(key[k]);
+    std::string gram;
+    join_gram(gram, parts);
+    r.push_back({std::move(gram), counts[order[i]]});
+  }
   return r;
 }
 

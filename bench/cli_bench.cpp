@@ -1,6 +1,7 @@
 // cipin-cli as a whole process: against segmentation on the benchmark text, on 1 GB (the
 // benchmark text repeated) with one thread against two, with its peak memory, on the
-// benchmark text cut into many small files against the one file, and on one long block.
+// benchmark text cut into many small files against the one file, on one long block, and each
+// corpus analysis against plain counting.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -135,6 +136,43 @@ BENCHMARK(cli_traditional_vs_its_conversion)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(21);
+
+// Each corpus analysis against plain counting, on the benchmark text through the whole process
+// with `-j threads`, in turn. "vs_counting" is the median of the analysis's time over counting's.
+void cli_analysis_vs_counting(benchmark::State& state, std::vector<std::string> mode, int threads) {
+  const std::string j = "-j" + std::to_string(threads);
+  std::vector<std::string> args = mode;
+  args.push_back(j);
+  args.emplace_back(CIPIN_BENCH_TEXT);
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    const run_result counting = run_cli({j, CIPIN_BENCH_TEXT});
+    const run_result analysis = run_cli(args);
+    if (!counting.ok || !analysis.ok) return state.SkipWithError("a cipin-cli failed");
+    ratios.push_back(analysis.seconds / counting.seconds);
+    state.SetIterationTime(analysis.seconds);
+  }
+  std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+  state.counters["vs_counting"] = ratios[ratios.size() / 2];
+}
+#define CIPIN_ANALYSIS_BENCHMARK(name, threads, ...)                \
+  BENCHMARK_CAPTURE(cli_analysis_vs_counting, name##_j##threads,    \
+                    std::vector<std::string>{__VA_ARGS__}, threads) \
+      ->UseManualTime()                                             \
+      ->Unit(benchmark::kMillisecond)                               \
+      ->Iterations(11)
+CIPIN_ANALYSIS_BENCHMARK(kwic, 1, "--kwic", "文件");
+CIPIN_ANALYSIS_BENCHMARK(kwic, 2, "--kwic", "文件");
+CIPIN_ANALYSIS_BENCHMARK(kwic_sorted, 2, "--kwic", "文件", "--sort", "left");
+CIPIN_ANALYSIS_BENCHMARK(collocates, 1, "--collocates", "文件");
+CIPIN_ANALYSIS_BENCHMARK(collocates, 2, "--collocates", "文件");
+CIPIN_ANALYSIS_BENCHMARK(ngrams2, 1, "--ngrams", "2");
+CIPIN_ANALYSIS_BENCHMARK(ngrams2, 2, "--ngrams", "2");
+CIPIN_ANALYSIS_BENCHMARK(ngrams6, 2, "--ngrams", "6");
+CIPIN_ANALYSIS_BENCHMARK(keyness_builtin, 1, "--keyness", "builtin");
+CIPIN_ANALYSIS_BENCHMARK(keyness_builtin, 2, "--keyness", "builtin");
+CIPIN_ANALYSIS_BENCHMARK(by_file, 2, "--by-file");
+CIPIN_ANALYSIS_BENCHMARK(per_million, 2, "--per-million");
 
 // 1 GB: the benchmark text repeated, written once next to it.
 const std::string& gigabyte_file() {

@@ -21,6 +21,7 @@ namespace {
 
 // What is written is flushed to standard output once it passes this.
 constexpr std::size_t kFlushAt = std::size_t{1} << 16;
+constexpr std::size_t kThreadedPiece = std::size_t{256} << 10;
 
 std::string_view measure_name(association m) {
   switch (m) {
@@ -94,7 +95,10 @@ int run_corpus(const cli_options& options, const count_inputs& inputs, std::FILE
   };
 
   corpus_cut total(cut, reader);
-  parallel_pieces<corpus_cut> cutter(options.threads, [&] { return corpus_cut(cut); });
+  // Pieces of 1 MiB: the reader's work on a piece is small beside cutting it, and a thread's
+  // token vectors, kept from piece to piece, stay small enough to need no new pages.
+  parallel_pieces<corpus_cut> cutter(
+      options.threads, [&] { return corpus_cut(cut); }, kThreadedPiece);
   const auto prepare = [&](const std::string& path, std::string_view first_piece) {
     const file_cut how = cut_of(options, inputs, first_piece, path, err);
     cutter.for_each_count([&](corpus_cut& c) { c.set_conversion(how.converter, how.user); });
@@ -162,41 +166,46 @@ int run_keyness(const cli_options& options, const count_inputs& inputs, std::FIL
   if (!counted.whole) return counted.status;
   int status = counted.status;
   try {
+    // Once either side was cut converted, the two meet by conversion: a traditional text is
+    // weighed against a simplified reference, and the other way round.
     std::optional<word_corpus> reference_files;
-    std::optional<word_counts> dictionary;
-    merged_words reference;
+    std::optional<dictionary_reference> dictionary;
+    std::unordered_map<std::string, std::uint64_t> reference_count;
+    std::uint64_t reference_total = 0;
+    const script_converter* converter = nullptr;
+    const auto key = [&](std::string_view word) {
+      return converter ? converter->convert_word(word) : std::string(word);
+    };
     if (options.builtin_reference) {
-      dictionary.emplace(dictionary_counts(options.rule));
       static const word_set kNoWords;
       static const merge_table kNoGroups;
-      reference = merge_words(*dictionary, inputs.merge ? *inputs.merge : kNoGroups,
-                              inputs.stop_words ? *inputs.stop_words : kNoWords);
+      dictionary.emplace(options.rule, inputs.merge ? *inputs.merge : kNoGroups,
+                         inputs.stop_words ? *inputs.stop_words : kNoWords);
+      reference_total = dictionary->total();
+      if (text.converted()) converter = converter_chosen(options.text_script);
     } else {
       reference_files.emplace(options, inputs);
       const counted_files read = reference_files->count(
           options.reference_files, [](std::size_t, const file_words&) {}, nothing, out, err);
       if (!read.whole) return read.status;
       status = std::max(status, read.status);
-      reference = merge_words(reference_files->total(), reference_files->groups(),
-                              reference_files->left_out());
+      const merged_words reference = merge_words(
+          reference_files->total(), reference_files->groups(), reference_files->left_out());
+      reference_total = reference.total;
+      if (text.converted() || reference_files->converted()) {
+        converter = converter_chosen(options.text_script);
+      }
+      for (const ranking_entry& e : reference.rows) reference_count[key(e.word)] += e.count;
     }
-    // Once either side was cut converted, the two meet by conversion: a traditional text is
-    // weighed against a simplified reference, and the other way round.
-    const bool converted = text.converted() || (reference_files && reference_files->converted());
-    const script_converter* converter = converted ? converter_chosen(options.text_script) : nullptr;
-    const auto key = [&](std::string_view word) {
-      return converter ? converter->convert_word(word) : std::string(word);
-    };
-    std::unordered_map<std::string, std::uint64_t> reference_count;
-    for (const ranking_entry& e : reference.rows) reference_count[key(e.word)] += e.count;
     const merged_words words = merge_words(text.total(), text.groups(), text.left_out());
     const std::vector<keyness_row> rows = rank_keyness(
         words,
-        [&](std::string_view word) {
+        [&](std::string_view word) -> std::uint64_t {
+          if (dictionary) return dictionary->count(key(word));
           const auto it = reference_count.find(key(word));
-          return it == reference_count.end() ? std::uint64_t{0} : it->second;
+          return it == reference_count.end() ? 0 : it->second;
         },
-        reference.total, options.min_count, options.top);
+        reference_total, options.min_count, options.top);
     if (!write_checked(out, err, format_keyness(rows, options.format))) return 1;
   } catch (const std::bad_alloc&) {
     std::fputs("cipin-cli: out of memory while counting the reference\n", err);

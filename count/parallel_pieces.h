@@ -27,9 +27,11 @@ class parallel_pieces {
   // `threads` (at least 1) counting threads, started here and kept until destruction, each
   // piece counted into a count from `make`, reused from piece to piece. With one thread, or when
   // the system will not start them all, the pieces are counted on the caller's thread, straight
-  // into the total; the caller's total must count as those from `make` do. Throws
-  // std::bad_alloc (and what `make` throws) with no thread left running.
-  parallel_pieces(unsigned threads, const std::function<Counts()>& make);
+  // into the total; the caller's total must count as those from `make` do. Pieces handed to
+  // threads are of `threaded_piece` bytes. Throws std::bad_alloc (and what `make` throws) with
+  // no thread left running.
+  parallel_pieces(unsigned threads, const std::function<Counts()>& make,
+                  std::size_t threaded_piece = std::size_t{4} << 20);
   ~parallel_pieces() { stop_threads(); }
   parallel_pieces(const parallel_pieces&) = delete;
   parallel_pieces& operator=(const parallel_pieces&) = delete;
@@ -46,10 +48,10 @@ class parallel_pieces {
 
   // piece_size: the size of the pieces to add, in bytes. Counted on the caller's thread, a piece
   // is counted just after it is read: a small one is still in the core's cache, and its memory,
-  // used again for the next, needs no new pages. Threads take large pieces, so that handing one
-  // over and merging its counts cost little beside counting it.
+  // used again for the next, needs no new pages. Threads take larger pieces (4 MiB unless told),
+  // so that handing one over and merging its counts cost little beside counting it.
   std::size_t piece_size() const {
-    return threads_.empty() ? std::size_t{256} << 10 : std::size_t{4} << 20;
+    return threads_.empty() ? std::size_t{256} << 10 : threaded_piece_;
   }
 
   // flush: waits for every piece added and adds the counts still waiting to `total`; throws as
@@ -95,6 +97,7 @@ class parallel_pieces {
   std::condition_variable work_ready_;
   std::condition_variable job_done_;
   std::vector<std::jthread> threads_;
+  std::size_t threaded_piece_;
 };
 
 // parallel_counts: word counts. Pieces are cut with `user`'s words beside the model's when given
@@ -107,7 +110,9 @@ class parallel_counts : public parallel_pieces<word_counts> {
 };
 
 template <class Counts>
-parallel_pieces<Counts>::parallel_pieces(unsigned threads, const std::function<Counts()>& make) {
+parallel_pieces<Counts>::parallel_pieces(unsigned threads, const std::function<Counts()>& make,
+                                         std::size_t threaded_piece)
+    : threaded_piece_(threaded_piece) {
   if (threads <= 1) return;
   // Two pieces more than threads: while the threads count, the caller reads the next piece and
   // adds the oldest one to its total, and no thread waits for either. The jobs are made before

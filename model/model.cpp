@@ -1,5 +1,7 @@
 #include "model/model.h"
 
+#include <unicode/utf8.h>
+
 #include <atomic>
 
 #include <algorithm>
@@ -250,6 +252,24 @@ std::uint16_t model::astral_symbol(std::int32_t c) const {
              : 0;
 }
 
+model::node_id model::find(std::string_view word) const {
+  node_id n = kRoot;
+  for (std::int32_t i = 0, length = static_cast<std::int32_t>(word.size()); i < length;) {
+    UChar32 c;
+    U8_NEXT(word.data(), i, length, c);
+    const std::uint16_t s = symbol(c);
+    if (s == 0) return kNoNode;
+    n = child(n, s);
+    if (n == kNoNode) return kNoNode;
+  }
+  return n;
+}
+
+std::uint64_t model::frequency(node_id node) const {
+  // The weight is ln(f) - ln(T) of a whole figure f: exp gives it back to far better than 0.5.
+  return static_cast<std::uint64_t>(std::llround(std::exp(weight(node) + header_->log_total)));
+}
+
 void model::for_each_word(
     const std::function<void(std::string_view, std::uint64_t, std::string_view)>& f) const {
   // The code point of each symbol: symbols are given to code points one to one.
@@ -295,9 +315,7 @@ void model::for_each_word(
       }
       word.append(bytes, length);
     }
-    // The weight is ln(f) - ln(T) of a whole figure f: exp gives it back to far better than 0.5.
-    const double figure = std::exp(weight(t) + header_->log_total);
-    f(word, static_cast<std::uint64_t>(std::llround(figure)), word_tag(t));
+    f(word, frequency(t), word_tag(t));
   }
 }
 

@@ -155,6 +155,12 @@ class model {
   // tables is keyed by it. Never 0.
   std::uint64_t serial() const { return serial_; }
 
+  // find: the node that `word` (UTF-8) leads to from the root, kNoNode when it leads nowhere;
+  // the word is in the dictionary when is_word(find(word)). O(length of the word).
+  node_id find(std::string_view word) const;
+  // frequency: the figure the dictionary line gave the word ending at `node` (is_word(node)).
+  std::uint64_t frequency(node_id node) const;
+
   // for_each_word: calls `f(word, frequency, tag)` for every dictionary word with a figure above
   // 0: its UTF-8, the figure its dictionary line gave it, and its tag ("" for none), in no
   // particular order. For lists of the dictionary's own frequencies. O(units of the trie) time

@@ -295,3 +295,30 @@ def test_the_benchmark_text_as_the_definitions_give_it_on_any_threads(bench_file
     else:
         expected = ref.ranking_per_million(names, int(options["--top"]))
     assert one == expected
+
+
+def test_keyness_takes_stop_words_and_groups_on_both_sides(tmp_path):
+    # Against the dictionary as against a text: a group counts as its canonical word (the
+    # dictionary's figures of its members added up), and stop words go from both totals.
+    import jieba
+    jieba.setLogLevel(60)
+    jieba.initialize()
+    stop = tmp_path / "stop.txt"
+    stop.write_text("北京\n", encoding="utf-8")
+    merge = tmp_path / "merge.txt"
+    merge.write_text("上海 大城市\n", encoding="utf-8")
+    out, _, _ = run("--keyness", "builtin", "--min-count", "1", "--top", "0", "--stopwords",
+                    str(stop), "--merge", str(merge), "--format", "tsv", "texts/a.txt",
+                    "texts/b.txt")
+    canonical = {"大城市": "上海"}
+    files = [(n, t, [canonical.get(w, w) for w in tokens if w != "北京"])
+             for n, t, tokens in
+             [(n, None, FIXTURES["tokens"][n[6:]]) for n in ("texts/a.txt", "texts/b.txt")]]
+    builtin = {}
+    for w, f in jieba.dt.FREQ.items():
+        if f > 0 and len(w) >= 2 and w != "北京":
+            builtin[canonical.get(w, w)] = builtin.get(canonical.get(w, w), 0) + f
+    assert out == ref.keyness(files, builtin, 1, 0)
+    rows = {r[0]: r for r in rows_of("tsv", out)}
+    assert "北京" not in rows and "大城市" not in rows
+    assert rows["上海"][1:3] == ["8", str(jieba.get_FREQ("上海") + jieba.get_FREQ("大城市"))]
