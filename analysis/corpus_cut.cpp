@@ -117,11 +117,21 @@ void count_grams(const corpus_cut& piece, std::span<const word_interner::id> ids
                  gram_table& table) {
   const auto tokens = piece.tokens();
   const std::size_t n = table.n();
+  // The grams' starts, handed over a batch at a time.
+  constexpr std::size_t kBatch = 1024;
+  std::uint32_t starts[kBatch];
+  std::size_t waiting = 0;
   std::size_t run = 0;  // tokens ending at i with no gap between them
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     run = tokens[i].after_gap || i == 0 ? 1 : run + 1;
-    if (run >= n) table.add(ids.data() + (i + 1 - n));
+    if (run < n) continue;
+    starts[waiting++] = static_cast<std::uint32_t>(i + 1 - n);
+    if (waiting == kBatch) {
+      table.add_each(ids.data(), std::span(starts, waiting));
+      waiting = 0;
+    }
   }
+  table.add_each(ids.data(), std::span(starts, waiting));
 }
 
 void corpus_cut::merge(corpus_cut& later) {

@@ -1,7 +1,6 @@
 #include "analysis/gram_table.h"
 
 #include <algorithm>
-#include <bit>
 
 namespace cipin {
 
@@ -15,43 +14,80 @@ std::uint64_t gram_table::hash(const std::uint32_t* ids) const {
 }
 
 void gram_table::grow() {
-  std::vector<std::uint32_t> slots(slots_.empty() ? 1024 : slots_.size() * 2, 0);
+  big_vector<std::uint64_t> slots(slots_.empty() ? first_slots_ : slots_.size() * 2, 0);
   const std::size_t mask = slots.size() - 1;
-  for (std::size_t g = 0; g < counts_.size(); ++g) {
-    std::size_t s = hash(keys_.data() + g * n_) & mask;
+  for (const std::uint64_t slot : slots_) {
+    if (slot == 0) continue;
+    const std::uint32_t* ids =
+        entries_.data() + std::size_t{static_cast<std::uint32_t>(slot) - 1} * stride_;
+    std::size_t s = hash(ids) & mask;
     while (slots[s] != 0) s = (s + 1) & mask;
-    slots[s] = static_cast<std::uint32_t>(g + 1);
+    slots[s] = slot;
   }
   slots_.swap(slots);
 }
 
-void gram_table::add(const std::uint32_t* ids, std::uint64_t count) {
-  // At most half full: probes stay short.
-  if (2 * (counts_.size() + 1) > slots_.size()) grow();
+void gram_table::add_hashed(const std::uint32_t* ids, std::uint64_t h, std::uint64_t count) {
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t s = hash(ids) & mask;; s = (s + 1) & mask) {
-    const std::uint32_t at = slots_[s];
-    if (at == 0) {
-      keys_.insert(keys_.end(), ids, ids + n_);
-      try {
-        counts_.push_back(count);
-      } catch (...) {
-        keys_.resize(keys_.size() - n_);
-        throw;
-      }
-      slots_[s] = static_cast<std::uint32_t>(counts_.size());
+  const std::uint64_t tag = h & 0xFFFFFFFF00000000u;
+  for (std::size_t s = h & mask;; s = (s + 1) & mask) {
+    const std::uint64_t slot = slots_[s];
+    if (slot == 0) {
+      entries_.resize(entries_.size() + stride_);
+      std::uint32_t* entry = entries_.data() + size_ * stride_;
+      for (unsigned k = 0; k < n_; ++k) entry[k] = ids[k];
+      std::memcpy(entry + n_, &count, sizeof count);
+      ++size_;
+      slots_[s] = tag | size_;
       return;
     }
-    if (std::equal(ids, ids + n_, keys_.data() + std::size_t{at - 1} * n_)) {
-      counts_[at - 1] += count;
+    if ((slot & 0xFFFFFFFF00000000u) != tag) continue;
+    std::uint32_t* entry =
+        entries_.data() + std::size_t{static_cast<std::uint32_t>(slot) - 1} * stride_;
+    unsigned k = 0;
+    while (k < n_ && ids[k] == entry[k]) ++k;
+    if (k == n_) {
+      std::uint64_t c;
+      std::memcpy(&c, entry + n_, sizeof c);
+      c += count;
+      std::memcpy(entry + n_, &c, sizeof c);
       return;
     }
   }
 }
 
+void gram_table::add(const std::uint32_t* ids, std::uint64_t count) {
+  // At most half full: probes stay short.
+  if (2 * (size_ + 1) > slots_.size()) grow();
+  add_hashed(ids, hash(ids), count);
+}
+
+void gram_table::add_each(const std::uint32_t* ids, std::span<const std::uint32_t> starts) {
+  while (2 * (size_ + starts.size()) > slots_.size()) grow();
+  constexpr std::size_t kBatch = 32;
+  std::uint64_t hashes[kBatch];
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t from = 0; from < starts.size(); from += kBatch) {
+    const std::size_t n = std::min(kBatch, starts.size() - from);
+    for (std::size_t i = 0; i < n; ++i) {
+      hashes[i] = hash(ids + starts[from + i]);
+      __builtin_prefetch(&slots_[hashes[i] & mask]);
+    }
+    // Then the gram each first slot names, before any is compared.
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint64_t slot = slots_[hashes[i] & mask];
+      if (slot != 0) {
+        __builtin_prefetch(entries_.data() +
+                           std::size_t{static_cast<std::uint32_t>(slot) - 1} * stride_);
+      }
+    }
+    for (std::size_t i = 0; i < n; ++i) add_hashed(ids + starts[from + i], hashes[i], 1);
+  }
+}
+
 void gram_table::clear() {
-  keys_.clear();
-  counts_.clear();
+  entries_.clear();
+  size_ = 0;
   std::fill(slots_.begin(), slots_.end(), 0);
 }
 

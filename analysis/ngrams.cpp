@@ -47,7 +47,7 @@ void ngrams::take(const corpus_cut& piece) {
     for (std::size_t g = 0; g < grams.size(); ++g) {
       const auto local = grams.key(g);
       for (std::size_t k = 0; k < n_; ++k) key[k] = here[local[k]];
-      file_grams_.add(key.data(), grams.counts()[g]);
+      file_grams_.add(key.data(), grams.count(g));
     }
   } else {
     count_grams(piece, ids_, file_grams_);
@@ -72,14 +72,15 @@ void ngrams::end_file(bool keep) {
     for (std::size_t g = 0; g < file_grams_.size(); ++g) {
       const auto local = file_grams_.key(g);
       for (std::size_t k = 0; k < n_; ++k) key[k] = ids[local[k]];
-      grams_.add(key.data(), file_grams_.counts()[g]);
+      grams_.add(key.data(), file_grams_.count(g));
     }
   }
   start_file();
 }
 
 ranking ngrams::rank(std::size_t top, std::uint64_t min_count) const {
-  const auto counts = grams_.counts();
+  std::vector<std::uint64_t> counts(grams_.size());
+  for (std::size_t g = 0; g < counts.size(); ++g) counts[g] = grams_.count(g);
   std::vector<std::uint32_t> order;
   for (std::size_t g = 0; g < counts.size(); ++g) {
     if (counts[g] >= min_count) order.push_back(static_cast<std::uint32_t>(g));

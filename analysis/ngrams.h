@@ -20,7 +20,7 @@ namespace cipin {
 
 class ngrams : public corpus_reader {
  public:
-  explicit ngrams(unsigned n) : n_(n), file_grams_(n), grams_(n) {}
+  explicit ngrams(unsigned n) : n_(n), file_grams_(n, kFirstSlots), grams_(n, kFirstSlots) {}
 
   void start_file();
   void take(const corpus_cut& piece) override;
@@ -32,6 +32,10 @@ class ngrams : public corpus_reader {
   ranking rank(std::size_t top, std::uint64_t min_count) const;
 
  private:
+  // A file's table starts at 2 MiB of slots, a huge page: a corpus has hundreds of thousands of
+  // grams, and a table grown from small would fault in every page it passes through.
+  static constexpr std::size_t kFirstSlots = std::size_t{1} << 18;
+
   struct recent_token {
     word_interner::id id;  // among the file's tokens
     bool after_gap;        // whitespace or punctuation came between it and the token before

@@ -40,40 +40,42 @@ std::string kwic_line(const concordance_line& line, std::string_view file_name, 
                       ranking_format format, bool first) {
   std::string out;
   const std::string offset = std::to_string(line.offset);
-  switch (format) {
-    case ranking_format::lines: {
-      std::string text = pad_left(line.left, 2 * context);
-      text.append("  ").append(line.word).append("  ");
-      text.append(pad_right(line.right, 2 * context)).append("  ");
-      text.append(file_name).append(":").append(offset).push_back('\n');
-      return text;
-    }
-    case ranking_format::tsv:
-      out.append(file_name).append("\t").append(offset).append("\t").append(line.left);
-      out.append("\t").append(line.word).append("\t").append(line.right).append("\n");
-      return out;
-    case ranking_format::csv:
-      append_csv_field(out, file_name);
-      out.append(",").append(offset).append(",");
-      append_csv_field(out, line.left);
-      out.append(",");
-      append_csv_field(out, line.word);
-      out.append(",");
-      append_csv_field(out, line.right);
-      out.append("\r\n");
-      return out;
-    case ranking_format::json:
-      out.append(first ? "{\"file\": " : ", {\"file\": ");
-      append_json_string(out, file_name);
-      out.append(", \"offset\": ").append(offset).append(", \"left\": ");
-      append_json_string(out, line.left);
-      out.append(", \"word\": ");
-      append_json_string(out, line.word);
-      out.append(", \"right\": ");
-      append_json_string(out, line.right);
-      out.append("}");
-      return out;
+  if (format == ranking_format::lines) {
+    out = pad_left(line.left, 2 * context);
+    out.append("  ").append(line.word).append("  ");
+    out.append(pad_right(line.right, 2 * context)).append("  ");
+    out.append(file_name).append(":").append(offset).push_back('\n');
+    return out;
   }
+  // The fields in order: their json names, their text, and whether json quotes them.
+  const struct {
+    std::string_view name, text;
+    bool quoted;
+  } fields[] = {{"file", file_name, true},
+                {"offset", offset, false},
+                {"left", line.left, true},
+                {"word", line.word, true},
+                {"right", line.right, true}};
+  if (format == ranking_format::json && !first) out.append(", ");
+  if (format == ranking_format::json) out.push_back('{');
+  for (std::size_t i = 0; i < std::size(fields); ++i) {
+    const auto& f = fields[i];
+    if (format == ranking_format::json) {
+      out.append(i ? ", \"" : "\"").append(f.name).append("\": ");
+      if (f.quoted) {
+        append_json_string(out, f.text);
+      } else {
+        out.append(f.text);
+      }
+    } else if (format == ranking_format::csv) {
+      if (i) out.push_back(',');
+      append_csv_field(out, f.text);
+    } else {
+      if (i) out.push_back('\t');
+      out.append(f.text);
+    }
+  }
+  out.append(format == ranking_format::json ? "}" : format == ranking_format::csv ? "\r\n" : "\n");
   return out;
 }
 

@@ -272,50 +272,61 @@ std::uint64_t model::frequency(node_id node) const {
 
 void model::for_each_word(
     const std::function<void(std::string_view, std::uint64_t, std::string_view)>& f) const {
-  // The code point of each symbol: symbols are given to code points one to one.
-  std::vector<char32_t> code_point(std::size_t{header_->symbol_count} + 1, 0);
+  // The UTF-8 of each symbol: symbols are given to code points one to one.
+  struct utf8 {
+    char bytes[4] = {};
+    std::uint8_t length = 0;
+  };
+  std::vector<utf8> spelling(std::size_t{header_->symbol_count} + 1);
+  const auto spell = [&](std::uint32_t symbol, char32_t c) {
+    if (symbol > header_->symbol_count) return;
+    utf8& u = spelling[symbol];
+    if (c < 0x80) {
+      u.bytes[u.length++] = static_cast<char>(c);
+    } else if (c < 0x800) {
+      u.bytes[u.length++] = static_cast<char>(0xC0 | (c >> 6));
+      u.bytes[u.length++] = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      u.bytes[u.length++] = static_cast<char>(0xE0 | (c >> 12));
+      u.bytes[u.length++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      u.bytes[u.length++] = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      u.bytes[u.length++] = static_cast<char>(0xF0 | (c >> 18));
+      u.bytes[u.length++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      u.bytes[u.length++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      u.bytes[u.length++] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+  };
   for (char32_t c = 0; c < 0x10000; ++c) {
-    if (bmp_symbols_[c] != 0) code_point[bmp_symbols_[c]] = c;
+    if (bmp_symbols_[c] != 0) spell(bmp_symbols_[c], c);
   }
   for (std::uint32_t i = 0; i < header_->astral_count; ++i) {
-    if (astral_[i].symbol <= header_->symbol_count) {
-      code_point[astral_[i].symbol] = astral_[i].code_point;
-    }
+    spell(astral_[i].symbol, astral_[i].code_point);
+  }
+  // Words share a few thousand figures: each worked out once.
+  std::vector<std::uint64_t> figures(header_->weight_count, 0);
+  for (std::uint32_t i = 1; i < header_->weight_count; ++i) {
+    figures[i] =
+        static_cast<std::uint64_t>(std::llround(std::exp(weights_[i] + header_->log_total)));
   }
   std::string word;
-  std::vector<char32_t> reversed;
+  std::uint32_t symbols[fmt::kMaxWordLength + 1];
   for (node_id t = 1; t < header_->unit_count; ++t) {
     if (!is_word(t) || fmt::check_of(units_[t]) == fmt::kNoParent) continue;
     // A word node's characters, read from it up to the root: each unit's check is its parent,
     // and its symbol is how far it lies from the parent's base.
-    reversed.clear();
-    for (node_id n = t; n != kRoot && reversed.size() <= fmt::kMaxWordLength;) {
+    std::size_t length = 0;
+    for (node_id n = t; n != kRoot && length <= fmt::kMaxWordLength;) {
       const node_id parent = fmt::check_of(units_[n]);
-      reversed.push_back(code_point[n - fmt::base_of(units_[parent])]);
+      symbols[length++] = n - fmt::base_of(units_[parent]);
       n = parent;
     }
     word.clear();
-    for (auto c = reversed.rbegin(); c != reversed.rend(); ++c) {
-      char bytes[4];
-      std::size_t length = 0;
-      if (*c < 0x80) {
-        bytes[length++] = static_cast<char>(*c);
-      } else if (*c < 0x800) {
-        bytes[length++] = static_cast<char>(0xC0 | (*c >> 6));
-        bytes[length++] = static_cast<char>(0x80 | (*c & 0x3F));
-      } else if (*c < 0x10000) {
-        bytes[length++] = static_cast<char>(0xE0 | (*c >> 12));
-        bytes[length++] = static_cast<char>(0x80 | ((*c >> 6) & 0x3F));
-        bytes[length++] = static_cast<char>(0x80 | (*c & 0x3F));
-      } else {
-        bytes[length++] = static_cast<char>(0xF0 | (*c >> 18));
-        bytes[length++] = static_cast<char>(0x80 | ((*c >> 12) & 0x3F));
-        bytes[length++] = static_cast<char>(0x80 | ((*c >> 6) & 0x3F));
-        bytes[length++] = static_cast<char>(0x80 | (*c & 0x3F));
-      }
-      word.append(bytes, length);
+    while (length > 0) {
+      const utf8& u = spelling[symbols[--length]];
+      word.append(u.bytes, u.length);
     }
-    f(word, frequency(t), word_tag(t));
+    f(word, figures[weight_index(t)], word_tag(t));
   }
 }
 

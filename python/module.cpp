@@ -25,7 +25,7 @@
 #include "count/word_counts.h"
 #include "model/idf_table.h"
 #include "model/model.h"
-#include "python/huge_pages.h"
+#include "count/huge_pages.h"
 #include "python/pair_type.h"
 #include "python/shared_tokenizer.h"
 #include "python/text_tally.h"

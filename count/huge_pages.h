@@ -1,7 +1,8 @@
 // huge_pages: an allocator that takes blocks of 2 MiB and more straight from the system and asks
-// for transparent huge pages for them: the millions of tokens of a text then cost a page fault
-// every 2 MiB instead of every 4 KiB, which on a virtual machine costs more than the cut. Smaller
-// blocks come from the usual allocator. Throws std::bad_alloc.
+// for transparent huge pages for them: the millions of tokens of a text, or a table of hundreds
+// of thousands of grams, then cost a page fault every 2 MiB instead of every 4 KiB, which on a
+// virtual machine costs more than the cut. Smaller blocks come from the usual allocator. Throws
+// std::bad_alloc.
 #pragma once
 
 #include <sys/mman.h>
@@ -38,7 +39,7 @@ struct huge_pages {
   friend bool operator==(const huge_pages&, const huge_pages&) { return true; }
 };
 
-// big_vector: a vector for a text's tokens.
+// big_vector: a vector for a text's tokens, or a large table.
 template <class T>
 using big_vector = std::vector<T, huge_pages<T>>;
 
