@@ -3,8 +3,8 @@
 //
 // Copying (the 复制 button, or Ctrl+C) puts the selected rows, or every row when
 // none is selected, on the clipboard as TSV lines; 保存为 TSV… (or Ctrl+S) writes every row
-// through a file dialog, whole or not at all. A save that fails says why in a message box and in one line on
-// standard error, "cipin: PATH: REASON". The dialog deletes itself when closed.
+// through a file dialog, whole or not at all. A save that fails says why in a message box and in
+// one line on standard error, "cipin: PATH: REASON". The dialog deletes itself when closed.
 #pragma once
 
 #include <QDialog>
