@@ -21,11 +21,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "count/huge_pages.h"
 #include "count/keywords.h"
 #include "count/word_counts.h"
 #include "model/idf_table.h"
 #include "model/model.h"
-#include "count/huge_pages.h"
 #include "python/pair_type.h"
 #include "python/shared_tokenizer.h"
 #include "python/text_tally.h"
