@@ -322,3 +322,19 @@ def test_keyness_takes_stop_words_and_groups_on_both_sides(tmp_path):
     rows = {r[0]: r for r in rows_of("tsv", out)}
     assert "北京" not in rows and "大城市" not in rows
     assert rows["上海"][1:3] == ["8", str(jieba.get_FREQ("上海") + jieba.get_FREQ("大城市"))]
+
+
+def test_collocates_where_windows_overlap(tmp_path):
+    # Occurrences close together share window places: O exceeds f_c, and cells of the table go
+    # below 0. They add nothing to G², as an empty cell does; no score is a NaN.
+    path = tmp_path / "dense.txt"
+    path.write_text("北京北京北京，北京上海北京北京。上海北京。", encoding="utf-8")
+    tokens = cipin_tokens(str(path))
+    files = [(str(path), path.read_text(encoding="utf-8"), tokens)]
+    for measure in ("ll", "mi", "mi3", "t", "dice"):
+        out, _, _ = run("--collocates", "北京", "--measure", measure, "--min-count", "1",
+                        "--format", "tsv", str(path))
+        assert out == ref.collocates(files, "北京", 5, 5, measure, 1), measure
+        assert "nan" not in out
+    rows = {r[0]: r for r in rows_of("tsv", out)}
+    assert int(rows["北京"][1]) > int(rows["北京"][2])
