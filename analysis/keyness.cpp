@@ -46,15 +46,21 @@ dictionary_reference::dictionary_reference(const count_rule& rule, const merge_t
   groups.for_each_word([&](std::string_view word, std::string_view canonical) {
     members_[std::string(canonical)].emplace_back(word);
   });
-  model::builtin().for_each_word(
-      [&](std::string_view word, std::uint64_t frequency, std::string_view tag) {
-        if (!rule.counts(word, tag)) return;
-        if (!left_out.empty()) {
-          const std::optional<std::string_view> canonical = groups.canonical(word);
-          if (left_out.contains(std::string(canonical ? *canonical : word))) return;
-        }
-        total_ += frequency;
-      });
+  // Spelt out only where a word's characters matter: a stop word, or a single character
+  // counted only when it is a letter or a number. Else its length and tag decide.
+  const bool spell = !left_out.empty() || rule.min_length < 2;
+  model::builtin().for_each_word(spell, [&](std::string_view word, std::size_t length,
+                                            std::uint64_t frequency, std::string_view tag) {
+    if (spell ? !rule.counts(word, tag)
+              : length < rule.min_length || (!rule.tags.empty() && !rule.tag_matches(tag))) {
+      return;
+    }
+    if (!left_out.empty()) {
+      const std::optional<std::string_view> canonical = groups.canonical(word);
+      if (left_out.contains(std::string(canonical ? *canonical : word))) return;
+    }
+    total_ += frequency;
+  });
 }
 
 std::uint64_t dictionary_reference::figure(std::string_view word) const {

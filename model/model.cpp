@@ -270,15 +270,16 @@ std::uint64_t model::frequency(node_id node) const {
   return static_cast<std::uint64_t>(std::llround(std::exp(weight(node) + header_->log_total)));
 }
 
-void model::for_each_word(
-    const std::function<void(std::string_view, std::uint64_t, std::string_view)>& f) const {
+void model::for_each_word(bool spell,
+                          const std::function<void(std::string_view, std::size_t, std::uint64_t,
+                                                   std::string_view)>& f) const {
   // The UTF-8 of each symbol: symbols are given to code points one to one.
   struct utf8 {
     char bytes[4] = {};
     std::uint8_t length = 0;
   };
   std::vector<utf8> spelling(std::size_t{header_->symbol_count} + 1);
-  const auto spell = [&](std::uint32_t symbol, char32_t c) {
+  const auto spell_as = [&](std::uint32_t symbol, char32_t c) {
     if (symbol > header_->symbol_count) return;
     utf8& u = spelling[symbol];
     if (c < 0x80) {
@@ -298,10 +299,10 @@ void model::for_each_word(
     }
   };
   for (char32_t c = 0; c < 0x10000; ++c) {
-    if (bmp_symbols_[c] != 0) spell(bmp_symbols_[c], c);
+    if (bmp_symbols_[c] != 0) spell_as(bmp_symbols_[c], c);
   }
   for (std::uint32_t i = 0; i < header_->astral_count; ++i) {
-    spell(astral_[i].symbol, astral_[i].code_point);
+    spell_as(astral_[i].symbol, astral_[i].code_point);
   }
   // Words share a few thousand figures: each worked out once.
   std::vector<std::uint64_t> figures(header_->weight_count, 0);
@@ -322,11 +323,11 @@ void model::for_each_word(
       n = parent;
     }
     word.clear();
-    while (length > 0) {
-      const utf8& u = spelling[symbols[--length]];
+    for (std::size_t i = length; spell && i > 0;) {
+      const utf8& u = spelling[symbols[--i]];
       word.append(u.bytes, u.length);
     }
-    f(word, figures[weight_index(t)], word_tag(t));
+    f(word, length, figures[weight_index(t)], word_tag(t));
   }
 }
 

@@ -161,12 +161,14 @@ class model {
   // frequency: the figure the dictionary line gave the word ending at `node` (is_word(node)).
   std::uint64_t frequency(node_id node) const;
 
-  // for_each_word: calls `f(word, frequency, tag)` for every dictionary word with a figure above
-  // 0: its UTF-8, the figure its dictionary line gave it, and its tag ("" for none), in no
-  // particular order. For lists of the dictionary's own frequencies. O(units of the trie) time
-  // and memory; throws std::bad_alloc.
-  void for_each_word(
-      const std::function<void(std::string_view, std::uint64_t, std::string_view)>& f) const;
+  // for_each_word: calls `f(word, length, frequency, tag)` for every dictionary word with a figure
+  // above 0: its UTF-8 (only when `spell`, else ""), its length in characters, the figure its
+  // dictionary line gave it, and its tag ("" for none), in no particular order. For lists of the
+  // dictionary's own frequencies. O(units of the trie) time, and memory for the figures;
+  // throws std::bad_alloc.
+  void for_each_word(bool spell,
+                     const std::function<void(std::string_view, std::size_t, std::uint64_t,
+                                              std::string_view)>& f) const;
 
   // max_word_length: the characters of the dictionary's longest word (1..255); no walk from the
   // root goes deeper.
