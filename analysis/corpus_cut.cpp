@@ -104,8 +104,9 @@ void corpus_cut::add_words(std::string_view piece) {
 void intern_tokens(const corpus_cut& piece, word_interner& words,
                    std::vector<word_interner::id>& ids, std::vector<std::uint64_t>& counts) {
   const auto tokens = piece.tokens();
-  std::vector<std::string_view> views;
-  views.reserve(tokens.size());
+  // Kept by the thread from piece to piece, as the token vectors are: pieces are alike.
+  thread_local std::vector<std::string_view> views;
+  views.clear();
   for (const corpus_cut::token& t : tokens) views.push_back(piece.word(t));
   ids.resize(views.size());
   words.intern_all(views, ids, piece.text());

@@ -43,12 +43,10 @@ void ngrams::take(const corpus_cut& piece) {
     file_grams_.add(key.data());
   }
   if (piece.worked_out()) {
-    const gram_table& grams = piece.grams();
-    for (std::size_t g = 0; g < grams.size(); ++g) {
-      const auto local = grams.key(g);
+    piece.grams().for_each([&](std::span<const std::uint32_t> local, std::uint64_t count) {
       for (std::size_t k = 0; k < n_; ++k) key[k] = here[local[k]];
-      file_grams_.add(key.data(), grams.count(g));
-    }
+      file_grams_.add(key.data(), count);
+    });
   } else {
     count_grams(piece, ids_, file_grams_);
   }
@@ -69,36 +67,47 @@ void ngrams::end_file(bool keep) {
   } else if (keep) {
     const std::vector<word_interner::id> ids = tokens_.intern_from(file_tokens_);
     std::vector<std::uint32_t> key(n_);
-    for (std::size_t g = 0; g < file_grams_.size(); ++g) {
-      const auto local = file_grams_.key(g);
+    file_grams_.for_each([&](std::span<const std::uint32_t> local, std::uint64_t count) {
       for (std::size_t k = 0; k < n_; ++k) key[k] = ids[local[k]];
-      grams_.add(key.data(), file_grams_.count(g));
-    }
+      grams_.add(key.data(), count);
+    });
   }
   start_file();
 }
 
 ranking ngrams::rank(std::size_t top, std::uint64_t min_count) const {
-  std::vector<std::uint64_t> counts(grams_.size());
-  for (std::size_t g = 0; g < counts.size(); ++g) counts[g] = grams_.count(g);
-  std::vector<std::uint32_t> order;
-  for (std::size_t g = 0; g < counts.size(); ++g) {
-    if (counts[g] >= min_count) order.push_back(static_cast<std::uint32_t>(g));
-  }
-  const std::size_t keep = top == 0 ? order.size() : std::min(top, order.size());
-  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(keep), order.end(),
-                    [&](std::uint32_t a, std::uint32_t b) {
-                      return counts[a] != counts[b] ? counts[a] > counts[b] : a < b;
-                    });
+  struct gram {
+    std::span<const std::uint32_t> key;
+    std::uint64_t count;
+    std::uint32_t index;  // order of first occurrence
+  };
+  const auto before = [](const gram& a, const gram& b) {
+    return a.count != b.count ? a.count > b.count : a.index < b.index;
+  };
+  // With a top, a heap of the best so far (its worst on top); else every gram, sorted.
+  std::vector<gram> best;
+  std::uint32_t index = 0;
+  grams_.for_each([&](std::span<const std::uint32_t> key, std::uint64_t count) {
+    const gram g{key, count, index++};
+    if (count < min_count) return;
+    if (top == 0 || best.size() < top) {
+      best.push_back(g);
+      if (top != 0) std::push_heap(best.begin(), best.end(), before);
+    } else if (before(g, best.front())) {
+      std::pop_heap(best.begin(), best.end(), before);
+      best.back() = g;
+      std::push_heap(best.begin(), best.end(), before);
+    }
+  });
+  std::sort(best.begin(), best.end(), before);
   ranking r;
-  r.reserve(keep);
+  r.reserve(best.size());
   std::vector<std::string_view> parts(n_);
-  for (std::size_t i = 0; i < keep; ++i) {
-    const auto key = grams_.key(order[i]);
-    for (std::size_t k = 0; k < n_; ++k) parts[k] = tokens_.word(key[k]);
-    std::string gram;
-    join_gram(gram, parts);
-    r.push_back({std::move(gram), counts[order[i]]});
+  for (const gram& g : best) {
+    for (std::size_t k = 0; k < n_; ++k) parts[k] = tokens_.word(g.key[k]);
+    std::string text;
+    join_gram(text, parts);
+    r.push_back({std::move(text), g.count});
   }
   return r;
 }

@@ -160,18 +160,22 @@ void cli_analysis_vs_counting(benchmark::State& state, std::vector<std::string> 
                     std::vector<std::string>{__VA_ARGS__}, threads) \
       ->UseManualTime()                                             \
       ->Unit(benchmark::kMillisecond)                               \
-      ->Iterations(11)
+      ->Iterations(21)
 CIPIN_ANALYSIS_BENCHMARK(kwic, 1, "--kwic", "文件");
 CIPIN_ANALYSIS_BENCHMARK(kwic, 2, "--kwic", "文件");
+CIPIN_ANALYSIS_BENCHMARK(kwic_sorted, 1, "--kwic", "文件", "--sort", "left");
 CIPIN_ANALYSIS_BENCHMARK(kwic_sorted, 2, "--kwic", "文件", "--sort", "left");
 CIPIN_ANALYSIS_BENCHMARK(collocates, 1, "--collocates", "文件");
 CIPIN_ANALYSIS_BENCHMARK(collocates, 2, "--collocates", "文件");
 CIPIN_ANALYSIS_BENCHMARK(ngrams2, 1, "--ngrams", "2");
 CIPIN_ANALYSIS_BENCHMARK(ngrams2, 2, "--ngrams", "2");
+CIPIN_ANALYSIS_BENCHMARK(ngrams6, 1, "--ngrams", "6");
 CIPIN_ANALYSIS_BENCHMARK(ngrams6, 2, "--ngrams", "6");
 CIPIN_ANALYSIS_BENCHMARK(keyness_builtin, 1, "--keyness", "builtin");
 CIPIN_ANALYSIS_BENCHMARK(keyness_builtin, 2, "--keyness", "builtin");
+CIPIN_ANALYSIS_BENCHMARK(by_file, 1, "--by-file");
 CIPIN_ANALYSIS_BENCHMARK(by_file, 2, "--by-file");
+CIPIN_ANALYSIS_BENCHMARK(per_million, 1, "--per-million");
 CIPIN_ANALYSIS_BENCHMARK(per_million, 2, "--per-million");
 
 // 1 GB: the benchmark text repeated, written once next to it.

@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <vector>
@@ -26,10 +27,20 @@ struct huge_pages {
   T* allocate(std::size_t n) {
     const std::size_t bytes = n * sizeof(T);
     if (bytes < kLeastBytes) return std::allocator<T>().allocate(n);
-    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // Mapped 2 MiB more than asked and trimmed to a block that starts on a 2 MiB boundary:
+    // only whole, aligned 2 MiB ranges can be huge pages.
+    const std::size_t spare = kLeastBytes;
+    void* p =
+        mmap(nullptr, bytes + spare, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
-    madvise(p, bytes, MADV_HUGEPAGE);
-    return static_cast<T*>(p);
+    const auto start = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t aligned = (start + spare - 1) & ~(std::uintptr_t{spare} - 1);
+    if (aligned > start) munmap(p, aligned - start);
+    if (start + spare > aligned) {
+      munmap(reinterpret_cast<void*>(aligned + bytes), start + spare - aligned);
+    }
+    madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+    return reinterpret_cast<T*>(aligned);
   }
   void deallocate(T* p, std::size_t n) {
     const std::size_t bytes = n * sizeof(T);
