@@ -41,8 +41,9 @@ std::vector<keyness_row> rank_keyness(
 // left out after merging, as rank_merged counts a text. The arguments must outlive it.
 class dictionary_reference {
  public:
-  // One walk over the dictionary's trie (its 350,000 words spelt out), a lookup in `groups` and
-  // in `left_out` each. Throws std::bad_alloc.
+  // One walk over the dictionary's trie (its 350,000 words, spelt out only when `left_out` has
+  // words or the rule counts single characters, with a lookup in `groups` and `left_out` each).
+  // Throws std::bad_alloc.
   dictionary_reference(const count_rule& rule, const merge_table& groups, const word_set& left_out);
 
   // total: N2, the sum of the figures counted.

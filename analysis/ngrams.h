@@ -32,7 +32,7 @@ class ngrams : public corpus_reader {
   ranking rank(std::size_t top, std::uint64_t min_count) const;
 
  private:
-  // A file's table starts at 2 MiB of slots, a huge page: a corpus has hundreds of thousands of
+  // A file's table starts at 2^18 slots, in huge pages: a corpus has hundreds of thousands of
   // grams, and a table grown from small would fault in every page it passes through.
   static constexpr std::size_t kFirstSlots = std::size_t{1} << 18;
 

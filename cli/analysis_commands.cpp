@@ -95,7 +95,7 @@ int run_corpus(const cli_options& options, const count_inputs& inputs, std::FILE
   };
 
   corpus_cut total(cut, reader);
-  // Pieces of 1 MiB: the reader's work on a piece is small beside cutting it, and a thread's
+  // Pieces of 256 KiB: the reader's work on a piece is small beside cutting it, and a thread's
   // token vectors, kept from piece to piece, stay small enough to need no new pages.
   parallel_pieces<corpus_cut> cutter(
       options.threads, [&] { return corpus_cut(cut); }, kThreadedPiece);

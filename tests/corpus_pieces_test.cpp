@@ -16,8 +16,10 @@
 namespace cipin::testing {
 namespace {
 
-// Words that start and end sentences, a gap at every piece's edge, Latin words and numbers, and
-// pieces with no corpus token at all.
+// Words that start and end sentences, a gap at most pieces' edges, Latin words and numbers,
+// pieces with no corpus token at all, and a run of 北京 split where its cut falls anyway: pieces
+// that end between blocks always have whitespace or punctuation between them, and only such a
+// split makes grams reach from one piece into the next.
 const std::vector<std::string> kPieces = {"北京是首都。",
                                           "北京",
                                           "，",
