@@ -4,13 +4,31 @@
 
 namespace cipin {
 
+namespace {
+
+constexpr struct {
+  std::string_view name;
+  association measure;
+} kMeasures[] = {{"ll", association::ll},
+                 {"mi", association::mi},
+                 {"mi3", association::mi3},
+                 {"t", association::t},
+                 {"dice", association::dice}};
+
+}  // namespace
+
 std::optional<association> association_named(std::string_view name) {
-  if (name == "ll") return association::ll;
-  if (name == "mi") return association::mi;
-  if (name == "mi3") return association::mi3;
-  if (name == "t") return association::t;
-  if (name == "dice") return association::dice;
+  for (const auto& m : kMeasures) {
+    if (m.name == name) return m.measure;
+  }
   return std::nullopt;
+}
+
+std::string_view association_name(association m) {
+  for (const auto& k : kMeasures) {
+    if (k.measure == m) return k.name;
+  }
+  return {};
 }
 
 double g2_term(double o, double e) { return o > 0 && e > 0 ? o * std::log(o / e) : 0.0; }

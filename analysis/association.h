@@ -12,7 +12,9 @@ namespace cipin {
 enum class association { ll, mi, mi3, t, dice };
 
 // association_named: "ll", "mi", "mi3", "t" or "dice"; nullopt for anything else.
+// association_name: the name of `m`, as association_named reads it.
 std::optional<association> association_named(std::string_view name);
+std::string_view association_name(association m);
 
 // g2_term: o · ln(o / e), 0 when o or e is not above 0 (a cell that is empty, or that windows
 // overlapping each other made impossible).

@@ -29,7 +29,7 @@ void collocates::take(const corpus_cut& piece) {
     ids_.clear();
     for (const word_interner::id w : piece.ids()) ids_.push_back(here[w]);
   } else {
-    intern_tokens(piece, file_words_, ids_, file_counts_);
+    intern_tokens(piece, file_words_, ids_, &file_counts_);
   }
   file_observed_.resize(file_words_.size(), 0);
   const std::vector<word_interner::id>& ids = ids_;

@@ -93,7 +93,8 @@ void corpus_cut::add_words(std::string_view piece) {
   // A counting thread works out what it can; the total's reader does it itself, straight into
   // its own tables, so that nothing is interned twice.
   if (!reader_) {
-    if (options_.intern || options_.gram) intern_tokens(*this, words_, ids_, counts_);
+    if (options_.intern || options_.gram)
+      intern_tokens(*this, words_, ids_, options_.intern ? &counts_ : nullptr);
     if (options_.gram) count_grams(*this, ids_, grams_);
     worked_out_ = true;
     return;
@@ -102,7 +103,7 @@ void corpus_cut::add_words(std::string_view piece) {
 }
 
 void intern_tokens(const corpus_cut& piece, word_interner& words,
-                   std::vector<word_interner::id>& ids, std::vector<std::uint64_t>& counts) {
+                   std::vector<word_interner::id>& ids, std::vector<std::uint64_t>* counts) {
   const auto tokens = piece.tokens();
   // Kept by the thread from piece to piece, as the token vectors are: pieces are alike.
   thread_local std::vector<std::string_view> views;
@@ -110,8 +111,9 @@ void intern_tokens(const corpus_cut& piece, word_interner& words,
   for (const corpus_cut::token& t : tokens) views.push_back(piece.word(t));
   ids.resize(views.size());
   words.intern_all(views, ids, piece.text());
-  counts.resize(words.size(), 0);
-  for (const word_interner::id w : ids) ++counts[w];
+  if (!counts) return;
+  counts->resize(words.size(), 0);
+  for (const word_interner::id w : ids) ++(*counts)[w];
 }
 
 void count_grams(const corpus_cut& piece, std::span<const word_interner::id> ids,

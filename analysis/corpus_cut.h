@@ -116,10 +116,10 @@ class corpus_cut {
   gram_table grams_;
 };
 
-// intern_tokens: interns the tokens of `piece` into `words`, each token's id into ids[i], and
-// counts each id in `counts` (grown to words.size()). Throws std::bad_alloc.
+// intern_tokens: interns the tokens of `piece` into `words`, each token's id into ids[i], and,
+// when `counts` is given, counts each id there (grown to words.size()). Throws std::bad_alloc.
 void intern_tokens(const corpus_cut& piece, word_interner& words,
-                   std::vector<word_interner::id>& ids, std::vector<std::uint64_t>& counts);
+                   std::vector<word_interner::id>& ids, std::vector<std::uint64_t>* counts);
 
 // count_grams: adds to `table` each gram of table.n() tokens lying wholly in `piece` with no gap
 // inside, in order of start, token i standing as ids[i]. Throws std::bad_alloc.

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "count/merge_table.h"
-#include "count/word_counts.h"
 #include "count/word_set.h"
 #include "segment/count_rule.h"
 

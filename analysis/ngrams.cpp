@@ -22,7 +22,7 @@ void ngrams::take(const corpus_cut& piece) {
     ids_.clear();
     for (const word_interner::id w : piece.ids()) ids_.push_back(here[w]);
   } else {
-    intern_tokens(piece, file_tokens_, ids_, piece_counts_);
+    intern_tokens(piece, file_tokens_, ids_, nullptr);
   }
   // The grams that start before the piece and end in it come first: they start before every
   // gram inside it.

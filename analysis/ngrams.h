@@ -45,10 +45,9 @@ class ngrams : public corpus_reader {
   // The file being read: its tokens and its grams of their ids.
   word_interner file_tokens_;
   gram_table file_grams_;
-  std::deque<recent_token> recent_;  // the file's last n - 1 tokens
-  bool gap_pending_ = false;         // whitespace or punctuation after the file's last token
-  std::vector<word_interner::id> ids_, piece_ids_;  // scratch
-  std::vector<std::uint64_t> piece_counts_;         // scratch
+  std::deque<recent_token> recent_;     // the file's last n - 1 tokens
+  bool gap_pending_ = false;            // whitespace or punctuation after the file's last token
+  std::vector<word_interner::id> ids_;  // scratch
   // Every file kept.
   word_interner tokens_;
   gram_table grams_;

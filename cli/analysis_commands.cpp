@@ -23,22 +23,6 @@ namespace {
 constexpr std::size_t kFlushAt = std::size_t{1} << 16;
 constexpr std::size_t kThreadedPiece = std::size_t{256} << 10;
 
-std::string_view measure_name(association m) {
-  switch (m) {
-    case association::ll:
-      return "ll";
-    case association::mi:
-      return "mi";
-    case association::mi3:
-      return "mi3";
-    case association::t:
-      return "t";
-    case association::dice:
-      return "dice";
-  }
-  return "ll";
-}
-
 }  // namespace
 
 int run_corpus(const cli_options& options, const count_inputs& inputs, std::FILE* out,
@@ -147,7 +131,7 @@ int run_corpus(const cli_options& options, const count_inputs& inputs, std::FILE
     }
     if (near) {
       written += format_collocates(near->rank(options.measure, options.min_count, options.top),
-                                   measure_name(options.measure), options.format);
+                                   association_name(options.measure), options.format);
     }
   } catch (const std::bad_alloc&) {
     std::fputs("cipin-cli: out of memory while ranking\n", err);
