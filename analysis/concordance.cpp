@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "segment/script.h"
+#include "segment/text_cut.h"
 
 namespace cipin {
 namespace {
@@ -81,14 +81,16 @@ bool by_right(const concordance_line& a, const concordance_line& b) {
 }
 
 std::vector<concordance_line> concordance_of(std::string_view text, const std::string& word,
-                                             std::size_t context) {
+                                             std::size_t context, const cut_choice& choice) {
   std::vector<concordance_line> lines;
   concordance reader(context, false,
                      [&](concordance_line&& line) { lines.push_back(std::move(line)); });
   corpus_cut_options options;
   options.hit = word;
   corpus_cut cut(options, &reader);
-  cut.set_conversion(converter_for(detect_script(text)), nullptr);
+  text = without_byte_order_mark(text);
+  const text_cut how = choice.of(text_start(text));
+  cut.set_conversion(how.converter, how.user);
   reader.start_file(0);
   cut.add_words(text);
   reader.end_file();

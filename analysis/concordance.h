@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "analysis/corpus_cut.h"
+#include "segment/text_cut.h"
 
 namespace cipin {
 
@@ -42,11 +43,13 @@ std::string shown_context(std::string_view text);
 bool by_left(const concordance_line& a, const concordance_line& b);
 bool by_right(const concordance_line& a, const concordance_line& b);
 
-// concordance_of: every occurrence of `word` in `text` (one whole text, cut as the window's tally
-// cuts it: converted when detect_script finds it traditional) with `context` code points each
-// side, in order of place, file 0. O(the cut of the text); throws std::bad_alloc.
+// concordance_of: every occurrence of `word` in `text` (one whole text, a byte-order mark at its
+// start left out, cut as `choice` decides, as a tally with that choice cuts it) with `context`
+// code points each side, in order of place, file 0. O(the cut of the text); throws
+// std::bad_alloc.
 std::vector<concordance_line> concordance_of(std::string_view text, const std::string& word,
-                                             std::size_t context);
+                                             std::size_t context,
+                                             const cut_choice& choice = cut_choice());
 
 class concordance : public corpus_reader {
  public:

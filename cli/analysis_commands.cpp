@@ -12,7 +12,7 @@
 #include "analysis/ngrams.h"
 #include "cli/command_support.h"
 #include "cli/commands.h"
-#include "cli/word_corpus.h"
+#include "cli/tally_files.h"
 #include "formats/analysis_formats.h"
 #include "formats/ranking_formats.h"
 
@@ -28,7 +28,6 @@ constexpr std::size_t kThreadedPiece = std::size_t{256} << 10;
 int run_corpus(const cli_options& options, const count_inputs& inputs, std::FILE* out,
                std::FILE* err) {
   corpus_cut_options cut;
-  cut.user = inputs.user;
   if (options.mode == cli_mode::kwic || options.mode == cli_mode::collocates)
     cut.hit = options.node;
   cut.intern = options.mode == cli_mode::collocates;
@@ -83,10 +82,8 @@ int run_corpus(const cli_options& options, const count_inputs& inputs, std::FILE
   // token vectors, kept from piece to piece, stay small enough to need no new pages.
   parallel_pieces<corpus_cut> cutter(
       options.threads, [&] { return corpus_cut(cut); }, kThreadedPiece);
-  const auto prepare = [&](const std::string& path, std::string_view first_piece) {
-    const file_cut how = cut_of(options, inputs, first_piece, path, err);
-    cutter.for_each_count([&](corpus_cut& c) { c.set_conversion(how.converter, how.user); });
-    total.set_conversion(how.converter, how.user);
+  const auto set = [](corpus_cut& c, const text_cut& how) {
+    c.set_conversion(how.converter, how.user);
   };
   int status = 0;
   bool first_table = true;
@@ -95,9 +92,11 @@ int run_corpus(const cli_options& options, const count_inputs& inputs, std::FILE
     names.push_back(display_name(path));
     try {
       start_file();
-      const std::string fault = count_file(path, options.encoding, cutter, total, prepare, err);
+      // The concordance lines of the text before a fault stand, the same on any number of
+      // threads; the fault's file adds nothing else.
+      const std::string fault =
+          count_file(path, options, inputs.choice, cutter, total, set, err).fault;
       if (!fault.empty()) {
-        cutter.discard();
         end_file(false);
         if (!write_checked(out, err, written)) return 1;
         written.clear();
@@ -114,6 +113,7 @@ int run_corpus(const cli_options& options, const count_inputs& inputs, std::FILE
       if (!write_checked(out, err, written)) return 1;
       written.clear();
     } catch (const std::bad_alloc&) {
+      cutter.discard();
       return out_of_memory(err, "reading", path);
     }
   }
@@ -144,15 +144,17 @@ int run_corpus(const cli_options& options, const count_inputs& inputs, std::FILE
 int run_keyness(const cli_options& options, const count_inputs& inputs, std::FILE* out,
                 std::FILE* err) {
   const auto nothing = [](bool) { return std::string(); };
-  word_corpus text(options, inputs);
-  const counted_files counted = text.count(
-      options.files, [](std::size_t, const file_words&) {}, nothing, out, err);
+  const auto no_note = [](std::size_t, const text_words&) {};
+  std::optional<text_tally> text = make_tally(options, inputs, err);
+  if (!text) return 2;
+  const counted_files counted =
+      count_files(*text, options.files, options, false, no_note, nothing, out, err);
   if (!counted.whole) return counted.status;
   int status = counted.status;
   try {
     // Once either side was cut converted, the two meet by conversion: a traditional text is
     // weighed against a simplified reference, and the other way round.
-    std::optional<word_corpus> reference_files;
+    std::optional<text_tally> reference_files;
     std::optional<dictionary_reference> dictionary;
     std::unordered_map<std::string, std::uint64_t> reference_count;
     std::uint64_t reference_total = 0;
@@ -161,27 +163,30 @@ int run_keyness(const cli_options& options, const count_inputs& inputs, std::FIL
       return converter ? converter->convert_word(word) : std::string(word);
     };
     if (options.builtin_reference) {
-      static const word_set kNoWords;
-      static const merge_table kNoGroups;
-      dictionary.emplace(options.rule, inputs.merge ? *inputs.merge : kNoGroups,
-                         inputs.stop_words ? *inputs.stop_words : kNoWords);
+      dictionary.emplace(options.rule, text->rules().merge, text->rules().stop_words);
       reference_total = dictionary->total();
-      if (text.converted()) converter = converter_chosen(options.text_script);
+      if (text->converted()) converter = inputs.choice.rules_converter();
     } else {
-      reference_files.emplace(options, inputs);
-      const counted_files read = reference_files->count(
-          options.reference_files, [](std::size_t, const file_words&) {}, nothing, out, err);
+      reference_files = make_tally(options, inputs, err);
+      const counted_files read = count_files(*reference_files, options.reference_files, options,
+                                             false, no_note, nothing, out, err);
       if (!read.whole) return read.status;
       status = std::max(status, read.status);
-      const merged_words reference = merge_words(
-          reference_files->total(), reference_files->groups(), reference_files->left_out());
+      const merged_words reference = reference_files->counted();
       reference_total = reference.total;
-      if (text.converted() || reference_files->converted()) {
-        converter = converter_chosen(options.text_script);
+      if (text->converted() || reference_files->converted()) {
+        converter = inputs.choice.rules_converter();
       }
       for (const ranking_entry& e : reference.rows) reference_count[key(e.word)] += e.count;
     }
-    const merged_words words = merge_words(text.total(), text.groups(), text.left_out());
+    if (reference_total == 0) {
+      std::fputs(options.builtin_reference
+                     ? "cipin-cli: the reference holds no word to weigh against\n"
+                     : "cipin-cli: the reference files hold no word to weigh against\n",
+                 err);
+      return 1;
+    }
+    const merged_words words = text->counted();
     const std::vector<keyness_row> rows = rank_keyness(
         words,
         [&](std::string_view word) -> std::uint64_t {
@@ -200,19 +205,19 @@ int run_keyness(const cli_options& options, const count_inputs& inputs, std::FIL
 
 int run_by_file(const cli_options& options, const count_inputs& inputs, std::FILE* out,
                 std::FILE* err) {
-  word_corpus corpus(options, inputs, true);
-  std::vector<file_words> files(options.files.size());
-  const counted_files counted = corpus.count(
-      options.files,
-      [&](std::size_t index, file_words&& words) { files[index] = std::move(words); },
+  std::optional<text_tally> corpus = make_tally(options, inputs, err);
+  if (!corpus) return 2;
+  std::vector<text_words> files(options.files.size());
+  const counted_files counted = count_files(
+      *corpus, options.files, options, true,
+      [&](std::size_t index, text_words&& words) { files[index] = std::move(words); },
       [](bool) { return std::string(); }, out, err);
   if (!counted.whole) return counted.status;
   try {
     std::vector<std::string> names;
     for (const std::string& path : options.files) names.push_back(display_name(path));
-    const merged_words words = merge_words(corpus.total(), corpus.groups(), corpus.left_out());
     const std::string table =
-        format_spread(spread_table(words, files, options.top), names, options.format);
+        format_spread(spread_table(corpus->counted(), files, options.top), names, options.format);
     if (!write_checked(out, err, table)) return 1;
   } catch (const std::bad_alloc&) {
     std::fputs("cipin-cli: out of memory while ranking\n", err);

@@ -18,6 +18,7 @@
 #include "cli/picture_loader.h"
 #include "count/merge_table.h"
 #include "segment/script.h"
+#include "segment/text_cut.h"
 #include "segment/user_words.h"
 #include "text_io/idf_file.h"
 #include "text_io/merge_file.h"
@@ -103,7 +104,7 @@ int run(const std::vector<std::string_view>& args, std::FILE* out, std::FILE* er
     converted_words also;
     if (o.text_script != script::simplified) {
       converted_user.emplace();
-      also = {converter_chosen(o.text_script), &*converted_user};
+      also = {cut_choice(o.text_script).rules_converter(), &*converted_user};
     }
     // Entries that can never be cut out are reported and kept.
     const int status = read_each(o.dictionary_files, "the dictionary ", err,
@@ -118,8 +119,9 @@ int run(const std::vector<std::string_view>& args, std::FILE* out, std::FILE* er
     if (status) return status;
   }
   count_inputs inputs;
-  inputs.user = user && !user->empty() ? &*user : nullptr;
-  inputs.converted_user = converted_user && !converted_user->empty() ? &*converted_user : nullptr;
+  inputs.choice =
+      cut_choice(o.text_script, user && !user->empty() ? &*user : nullptr,
+                 converted_user && !converted_user->empty() ? &*converted_user : nullptr);
   if (o.mode == cli_mode::tokens || o.mode == cli_mode::tagged) {
     return run_tokens(o, inputs, out, err);
   }
@@ -188,6 +190,12 @@ int cli_main(const std::vector<std::string_view>& args, std::FILE* out, std::FIL
     return run(args, out, err);
   } catch (const std::bad_alloc&) {
     std::fputs("cipin-cli: out of memory\n", err);
+    return 1;
+  } catch (const std::exception& e) {
+    // Whatever else gives out (a text past what a size can hold, a resource the system
+    // refuses): one line, as any failure of the run.
+    const std::string line = std::string("cipin-cli: ") + e.what() + "\n";
+    std::fwrite(line.data(), 1, line.size(), err);
     return 1;
   }
 }

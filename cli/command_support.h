@@ -1,5 +1,5 @@
 // command_support: what cipin-cli's commands share: reports, checked writes, and files read a
-// piece at a time, cut in the script each asks for, and counted on many threads.
+// piece at a time, cut as the run's cut_choice decides, and counted on many threads.
 #pragma once
 
 #include <cerrno>
@@ -14,6 +14,8 @@
 #include "cli/options.h"
 #include "count/parallel_pieces.h"
 #include "segment/script.h"
+#include "segment/text_cut.h"
+#include "text_io/text_count.h"
 #include "text_io/text_input.h"
 
 namespace cipin {
@@ -41,70 +43,42 @@ inline int out_of_memory(std::FILE* err, std::string_view doing, const std::stri
   return 1;
 }
 
-// Reports the input's warning, once, when it has one.
-inline void warn_once(const text_input& input, const std::string& path, bool& warned,
-                      std::FILE* err) {
-  if (warned || input.warning().empty()) return;
-  complain(err, display_name(path), "warning: " + input.warning());
-  warned = true;
-}
-
-// read_pieces: reads the file at `path` a piece of about `chunk` bytes at a time, calling
-// `take(piece)` with each (it may keep the piece's memory, leaving an empty string); a warning
-// about the file goes to `err` at once. "" or what went wrong: the file's error, or the input's
-// fault after the pieces before it.
-template <class Take>
-std::string read_pieces(const std::string& path, const std::string& encoding, std::size_t chunk,
-                        std::FILE* err, Take take) {
-  file_source file(path);
-  if (!file.error().empty()) return file.error();
-  text_input input(file, encoding, chunk);
-  std::string piece;
-  bool warned = false;
-  text_input::status status;
-  while ((status = input.next(piece)) == text_input::status::piece) {
-    warn_once(input, path, warned, err);
-    take(piece);
-  }
-  return status == text_input::status::fault ? input.fault() : std::string();
-}
-
-// How a file is cut: by `converter` (null: as it stands), with `user`'s words.
-struct file_cut {
-  const script_converter* converter;
-  const user_words* user;
-};
-
-// cut_of: how the file at `path` is cut: in the script asked for, or under auto in the one its
-// first piece shows; converted, with the converted user words, unless that is simplified. A file
-// cut converted is reported on `err`.
-inline file_cut cut_of(const cli_options& options, const count_inputs& inputs,
-                       std::string_view first_piece, const std::string& path, std::FILE* err) {
-  const script s =
-      options.text_script == script::automatic ? detect_script(first_piece) : options.text_script;
-  if (s == script::simplified) return {nullptr, inputs.user};
-  complain(err, display_name(path),
-           "cut as " + std::string(script_description(s)) + " (OpenCC " +
-               std::string(conversion_of(s)) + ")");
-  return {converter_chosen(options.text_script), inputs.converted_user};
-}
-
-// Counts the file at `path` into `counts`, piece by piece, after `prepare(first_piece)` has set
-// how its pieces are counted; "" or what went wrong (the counts then hold an unknown part of it).
-template <class Counts, class Prepare>
-std::string count_file(const std::string& path, const std::string& encoding,
-                       parallel_pieces<Counts>& counter, Counts& counts, Prepare prepare,
+// report_cut: what a run says of a file once it knows how the file is cut: the input's warning,
+// and that the file is cut converted when it is.
+inline void report_cut(const text_input& input, const text_cut& how, const std::string& path,
                        std::FILE* err) {
-  bool first = true;
-  // add hands back the memory of an earlier piece.
-  std::string fault =
-      read_pieces(path, encoding, counter.piece_size(), err, [&](std::string& piece) {
-        if (first) prepare(path, std::string_view(piece));
-        first = false;
-        counter.add(piece, counts);
-      });
-  if (fault.empty()) counter.flush(counts);
-  return fault;
+  if (!input.warning().empty()) complain(err, display_name(path), "warning: " + input.warning());
+  if (!how.converted()) return;
+  complain(err, display_name(path),
+           "cut as " + std::string(script_description(how.read_as)) + " (OpenCC " +
+               std::string(conversion_of(how.read_as)) + ")");
+}
+
+// read_file: `read(input)` on the text of the file at `path`, read as `options` says in chunks
+// of `chunk` bytes, once it is open; its warning and how it is cut are reported by `reported`,
+// which read calls when it knows. {{}, the system's reason} when the file cannot be opened.
+template <class Read>
+counted_text read_file(const std::string& path, const cli_options& options, std::size_t chunk,
+                       Read read, std::FILE* err) {
+  file_source file(path);
+  if (!file.error().empty()) return {{}, file.error()};
+  text_input input(file, options.encoding, chunk);
+  return read(input, [&](const text_cut& how) { report_cut(input, how, path, err); });
+}
+
+// count_file: counts the file at `path` into `counts` with `counter` (count_text), each count
+// readied by `set(count, how)`, the cut reported on `err`; what it was cut as, and "" or what
+// went wrong (the counts then hold the text before it).
+template <class Counts, class Set>
+counted_text count_file(const std::string& path, const cli_options& options,
+                        const cut_choice& choice, parallel_pieces<Counts>& counter, Counts& counts,
+                        Set set, std::FILE* err) {
+  return read_file(
+      path, options, counter.piece_size(),
+      [&](text_input& input, auto reported) {
+        return count_text(input, choice, counter, counts, set, reported);
+      },
+      err);
 }
 
 // How counting the files ended: its exit status, and whether it went through every file.
@@ -113,15 +87,15 @@ struct counted_files {
   bool whole = true;
 };
 
-// count_each_file: counts each of `files` (read as `options` says) into `file_counts` with
-// `counter`, after `prepare(path, first_piece)` has set how; a file read well is joined to the
-// total by `join(index, file_counts)` (index: the file's place in `files`), and `table(first)` is
-// written after it; a bad one is reported and adds nothing. Out of memory, or standard output
-// failing, ends the run: the total may then hold part of a file.
-template <class Counts, class Prepare, class Join, class Table>
+// count_each_file: counts each of `files` (read as `options` says, cut as `choice` decides) into
+// `file_counts` with `counter`, each count readied by `set(count, how)`; a file read well is
+// joined to the total by `join(index, file_counts, how)` (index: the file's place in `files`),
+// and `table(first)` is written after it; a bad one is reported and adds nothing. Out of memory,
+// or standard output failing, ends the run: the total may then hold part of a file.
+template <class Counts, class Set, class Join, class Table>
 counted_files count_each_file(const std::vector<std::string>& files, const cli_options& options,
-                              parallel_pieces<Counts>& counter, Counts& file_counts,
-                              Prepare prepare, Join join, Table table, std::FILE* out,
+                              const cut_choice& choice, parallel_pieces<Counts>& counter,
+                              Counts& file_counts, Set set, Join join, Table table, std::FILE* out,
                               std::FILE* err) {
   int status = 0;
   bool first = true;
@@ -130,18 +104,18 @@ counted_files count_each_file(const std::vector<std::string>& files, const cli_o
     try {
       // A file's words join the total only once it has all been read well.
       file_counts.clear();
-      if (std::string fault =
-              count_file(path, options.encoding, counter, file_counts, prepare, err);
-          !fault.empty()) {
-        counter.discard();  // pieces read before the fault must not join the next file
-        complain(err, display_name(path), fault);
+      const counted_text counted =
+          count_file(path, options, choice, counter, file_counts, set, err);
+      if (!counted.fault.empty()) {
+        complain(err, display_name(path), counted.fault);
         status = 1;
         continue;
       }
-      join(index, file_counts);
+      join(index, file_counts, counted.how);
       if (!write_checked(out, err, table(first))) return {1, false};
       first = false;
     } catch (const std::bad_alloc&) {
+      counter.discard();
       return {out_of_memory(err, "counting", path), false};
     }
   }

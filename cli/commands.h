@@ -17,6 +17,7 @@
 
 #include "cli/options.h"
 #include "count/merge_table.h"
+#include "segment/text_cut.h"
 #include "segment/user_words.h"
 #include "text_io/idf_file.h"
 #include "text_io/stop_words.h"
@@ -31,26 +32,25 @@ std::string display_name(const std::string& path);
 struct count_inputs {
   const word_set* stop_words = nullptr;  // left out after merging
   const merge_table* merge = nullptr;    // each group counted as one word (merge_table.h)
-  const user_words* user = nullptr;      // cut beside the dictionary's words
-  // The same words as the run's conversion converts them (options.text_script: t2s under auto),
-  // for the files cut converted.
-  const user_words* converted_user = nullptr;
+  // How each file is cut: options.text_script, with the user's words as written and as
+  // converted (text_cut.h).
+  cut_choice choice;
   const idf_table* idf = nullptr;  // TF-IDF's table instead of the built-in one
 };
 
 // run_count: counts each file of `options` as one press and writes, after each, the ranking of all
 // files counted so far (options.top words in options.format), each group of `inputs.merge`
 // counted as one word, leaving out `inputs.stop_words` after merging, the text cut with
-// `inputs.user`'s words beside the dictionary's when given. A file counts whole or not at all:
-// one that cannot be opened, read or decoded is reported and adds nothing, and the next file goes
-// on. Returns the exit status: 0, or 1 when a file was bad, memory ran out (the run ends there,
-// one line), or standard output failed (the run ends).
-// With options.keywords, the ranking is of keywords (keywords.h) instead, each file adding to
-// what the ranking is taken over: TF-IDF with `inputs.idf` when given, else the built-in table;
-// stop words are compared in lower case and join the reference's own. TextRank's pairs never
-// span two files. With `pictured`, the ranking of all files is also put there as picture words,
-// as long as picture_ranking_size(options) asks, when the run went to its end; after a run cut
-// short it stays empty. Throws std::bad_alloc when memory runs out before the first file.
+// the user's words of `inputs.choice` beside the dictionary's when given. A file counts whole or
+// not at all: one that cannot be opened, read or decoded is reported and adds nothing, and the next
+// file goes on. Returns the exit status: 0, or 1 when a file was bad, memory ran out (the run ends
+// there, one line), or standard output failed (the run ends). With options.keywords, the ranking is
+// of keywords (keywords.h) instead, each file adding to what the ranking is taken over: TF-IDF with
+// `inputs.idf` when given, else the built-in table; stop words are compared in lower case and join
+// the reference's own. TextRank's pairs never span two files. With `pictured`, the ranking of all
+// files is also put there as picture words, as long as picture_ranking_size(options) asks, when the
+// run went to its end; after a run cut short it stays empty. Throws std::bad_alloc when memory runs
+// out before the first file.
 int run_count(const cli_options& options, const count_inputs& inputs, std::FILE* out,
               std::FILE* err, std::optional<std::vector<picture_word>>* pictured = nullptr);
 

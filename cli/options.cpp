@@ -178,6 +178,11 @@ std::string check_analysis(const cli_options& o, std::string_view mode_option,
       if (o.keywords != keyword_method::none) {
         return std::string(name) + " does not apply to --keywords";
       }
+      if (o.by_file && o.per_million) {
+        return std::string(
+            "--by-file writes each word's count per million already: "
+            "--per-million does not apply to it");
+      }
       if (o.by_file && (!o.cloud_path.empty() || !o.chart_path.empty())) {
         return std::string(o.cloud_path.empty() ? "--chart" : "--cloud") +
                " does not apply to --by-file";

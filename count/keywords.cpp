@@ -68,11 +68,14 @@ bool han_only(std::string_view word) {
 
 }  // namespace
 
-bool is_keyword_stop_word(std::string_view word, const std::unordered_set<std::string>& extra) {
+std::span<const std::string_view> builtin_keyword_stop_words() { return kBuiltinStopWords; }
+
+bool is_keyword_stop_word(std::string_view word, const std::unordered_set<std::string>& extra,
+                          bool builtin) {
   if (han_only(word)) return !extra.empty() && extra.contains(std::string(word));
   const std::string lower = lower_case(word);
-  return std::find(kBuiltinStopWords.begin(), kBuiltinStopWords.end(), lower) !=
-             kBuiltinStopWords.end() ||
+  return (builtin && std::find(kBuiltinStopWords.begin(), kBuiltinStopWords.end(), lower) !=
+                         kBuiltinStopWords.end()) ||
          (!extra.empty() && extra.contains(lower));
 }
 
@@ -83,11 +86,12 @@ void builtin_idf(std::span<const std::string_view> words, std::span<double> out)
 std::vector<weighed_place> rank_tfidf(std::span<const std::string_view> words,
                                       std::span<const std::uint64_t> counts, std::size_t top,
                                       const idf_lookup& idf,
-                                      const std::unordered_set<std::string>& stop_words) {
+                                      const std::unordered_set<std::string>& stop_words,
+                                      bool builtin_stop_words) {
   std::vector<std::size_t> kept;
   double total = 0;
   for (std::size_t w = 0; w < counts.size(); ++w) {
-    if (counts[w] == 0 || is_keyword_stop_word(words[w], stop_words)) continue;
+    if (counts[w] == 0 || is_keyword_stop_word(words[w], stop_words, builtin_stop_words)) continue;
     kept.push_back(w);
     total += as_double(counts[w]);
   }
@@ -120,21 +124,25 @@ idf_lookup idf_lookup_of(const idf_table* table) {
 }
 
 keyword_ranking rank_tfidf(const word_counts& counts, std::size_t top, const idf_lookup& idf,
-                           const std::unordered_set<std::string>& stop_words) {
+                           const std::unordered_set<std::string>& stop_words,
+                           bool builtin_stop_words) {
   const auto c = counts.counts();
   const word_interner& interned = counts.interned();
   std::vector<std::string_view> words(c.size());
   for (word_interner::id w = 0; w < c.size(); ++w) words[w] = interned.word(w);
   keyword_ranking out;
-  for (const weighed_place& p : rank_tfidf(words, c, top, idf, stop_words)) {
+  for (const weighed_place& p : rank_tfidf(words, c, top, idf, stop_words, builtin_stop_words)) {
     out.push_back({std::string(words[p.place]), p.weight, c[p.place]});
   }
   return out;
 }
 
 textrank_graph::textrank_graph(count_rule rule, const std::unordered_set<std::string>* stop_words,
-                               const user_words* user, const model& m)
-    : rule_(std::move(rule)), stop_words_(stop_words), segmenter_(m, user) {
+                               const user_words* user, const model& m, bool builtin_stop_words)
+    : rule_(std::move(rule)),
+      stop_words_(stop_words),
+      builtin_stop_words_(builtin_stop_words),
+      segmenter_(m, user) {
   if (rule_.tags.empty()) rule_.tags = {{"ns"}, {"n"}, {"vn"}, {"v"}};
 }
 
@@ -159,8 +167,10 @@ void textrank_graph::add(std::string_view token, std::string_view tag) {
       const bool stop =
           converter_
               ? is_keyword_stop_word(converter_->convert_word(token),
-                                     converted_stop_words_ ? *converted_stop_words_ : kNoExtra)
-              : is_keyword_stop_word(token, stop_words_ ? *stop_words_ : kNoExtra);
+                                     converted_stop_words_ ? *converted_stop_words_ : kNoExtra,
+                                     builtin_stop_words_)
+              : is_keyword_stop_word(token, stop_words_ ? *stop_words_ : kNoExtra,
+                                     builtin_stop_words_);
       stop_[id] = stop ? kStop : kKeep;
     }
     if (stop_[id] == kStop) {

@@ -34,10 +34,15 @@ struct keyword_entry {
 };
 using keyword_ranking = std::vector<keyword_entry>;
 
+// builtin_keyword_stop_words: the reference's own English stop words for keywords, in lower case.
+std::span<const std::string_view> builtin_keyword_stop_words();
+
 // is_keyword_stop_word: whether the lower case of `word` (Unicode's full mapping, as the
-// reference's str.lower) is in the reference's built-in English stop words or in `extra`.
-// Throws std::bad_alloc.
-bool is_keyword_stop_word(std::string_view word, const std::unordered_set<std::string>& extra);
+// reference's str.lower) is in `extra`, or, with `builtin`, in builtin_keyword_stop_words. A
+// caller that keeps its own whole set (the Python module's extractors, which start from the
+// built-in words and may drop them) passes false. Throws std::bad_alloc.
+bool is_keyword_stop_word(std::string_view word, const std::unordered_set<std::string>& extra,
+                          bool builtin = true);
 
 // idf_lookup: writes the inverse document frequency of each of `words` to the same place of
 // `out`; a batch at a time, so that a table in memory can fetch many at once.
@@ -51,10 +56,12 @@ void builtin_idf(std::span<const std::string_view> words, std::span<double> out)
 idf_lookup idf_lookup_of(const idf_table* table);
 
 // rank_tfidf: the `top` words of `counts` (all when 0) that are not stop words
-// (is_keyword_stop_word), by weight = count × (idf / total), total the sum of their counts;
-// highest first, equal weights in order of first occurrence. O(distinct words · log).
+// (is_keyword_stop_word with `builtin_stop_words`), by weight = count × (idf / total), total the
+// sum of their counts; highest first, equal weights in order of first occurrence.
+// O(distinct words · log).
 keyword_ranking rank_tfidf(const word_counts& counts, std::size_t top, const idf_lookup& idf,
-                           const std::unordered_set<std::string>& stop_words);
+                           const std::unordered_set<std::string>& stop_words,
+                           bool builtin_stop_words = true);
 
 // rank_tfidf: the same over words counted elsewhere: words[i] occurred counts[i] times (0: it
 // is passed over), in order of first occurrence, and is looked up in the table and the stop
@@ -67,7 +74,8 @@ struct weighed_place {
 std::vector<weighed_place> rank_tfidf(std::span<const std::string_view> words,
                                       std::span<const std::uint64_t> counts, std::size_t top,
                                       const idf_lookup& idf,
-                                      const std::unordered_set<std::string>& stop_words);
+                                      const std::unordered_set<std::string>& stop_words,
+                                      bool builtin_stop_words = true);
 
 // textrank_graph: the words of texts that pass a filter, joined by how often two of them stand
 // within `kSpan` tokens of each other, ranked as the reference's TextRank ranks them.
@@ -77,12 +85,13 @@ class textrank_graph {
 
   // A token passes when its tag matches `rule`'s tags (ns, n, vn and v when it has none), the
   // rule counts it (count_rule::counts), and it is not a stop word (is_keyword_stop_word, with
-  // `stop_words` when given). add_words tags with `m` and `user`'s words when given, as the
-  // reference's tagger cuts when rule.reference_cut. Everything
-  // given must outlive the graph.
+  // `stop_words` when given, and `builtin_stop_words`). add_words tags with `m` and `user`'s
+  // words when given, as the reference's tagger cuts when rule.reference_cut. Everything given
+  // must outlive the graph.
   explicit textrank_graph(count_rule rule = {},
                           const std::unordered_set<std::string>* stop_words = nullptr,
-                          const user_words* user = nullptr, const model& m = model::builtin());
+                          const user_words* user = nullptr, const model& m = model::builtin(),
+                          bool builtin_stop_words = true);
 
   // add_words: adds the tokens of `piece` (segmenter::segment_tagged), which continue the
   // current text. Throws std::bad_alloc.
@@ -122,6 +131,7 @@ class textrank_graph {
   };
   count_rule rule_;
   const std::unordered_set<std::string>* stop_words_;
+  bool builtin_stop_words_;
   const script_converter* converter_ = nullptr;
   const std::unordered_set<std::string>* converted_stop_words_ = nullptr;
   segmenter segmenter_;

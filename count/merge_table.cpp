@@ -8,12 +8,28 @@ std::string merge_table::add_group(std::span<const std::string_view> words,
                                    const std::string& place) {
   if (words.empty()) return {};
   const std::size_t index = groups_.size();
-  groups_.push_back({std::string(words.front()), place});
+  groups_.push_back({std::string(words.front()), place, {}});
   for (const std::string_view word : words) {
     const auto [it, added] = group_of_.try_emplace(std::string(word), index);
     if (!added && it->second != index) {
       return place + ": " + std::string(word) + " is also in the group of " +
              groups_[it->second].place;
+    }
+    if (added) groups_.back().words.emplace_back(word);
+  }
+  return {};
+}
+
+std::string merge_table::conflict_by(const script_converter& converter) const {
+  std::unordered_map<std::string, std::size_t> group_of_converted;
+  for (std::size_t g = 0; g < groups_.size(); ++g) {
+    for (const std::string& word : groups_[g].words) {
+      std::string converted = converter.convert_word(word);
+      const auto [it, added] = group_of_converted.try_emplace(converted, g);
+      if (!added && it->second != g) {
+        return groups_[g].place + ": " + word + " is also in the group of " +
+               groups_[it->second].place + " (both are " + converted + " converted)";
+      }
     }
   }
   return {};

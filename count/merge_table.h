@@ -22,6 +22,7 @@
 #include "count/ranking.h"
 #include "count/word_counts.h"
 #include "count/word_set.h"
+#include "segment/script_converter.h"
 
 namespace cipin {
 
@@ -32,6 +33,12 @@ class merge_table {
   // group is an error naming both places, "PLACE: WORD is also in the group of PLACE"; the group
   // then keeps the words before it. Throws std::bad_alloc.
   std::string add_group(std::span<const std::string_view> words, const std::string& place);
+
+  // conflict_by: "" or, when two words of different groups are one word as `converter` converts
+  // them, the error that names the later one: "PLACE: WORD is also in the group of PLACE (both are
+  // CONVERTED converted)". In text cut converted they could not be told apart. O(words of the
+  // groups), a conversion each. Throws std::bad_alloc.
+  std::string conflict_by(const script_converter& converter) const;
 
   // canonical: the word that `word` counts as, or nullopt when it is in no group.
   std::optional<std::string_view> canonical(std::string_view word) const;
@@ -52,7 +59,8 @@ class merge_table {
  private:
   struct group {
     std::string canonical;
-    std::string place;  // "NAME:LINE", for reports
+    std::string place;               // "NAME:LINE", for reports
+    std::vector<std::string> words;  // as added, the canonical one first
   };
   std::vector<group> groups_;
   std::unordered_map<std::string, std::size_t> group_of_;  // every member's group, canonical too

@@ -1,13 +1,16 @@
 #include "count/word_tally.h"
 
 #include "segment/script.h"
+#include "segment/text_cut.h"
 
 namespace cipin {
 
 void word_tally::add_words(std::string_view text) {
   const checkpoint before = save();
   try {
-    segmenter_.set_conversion(converter_for(detect_script(text)), nullptr);
+    text = without_byte_order_mark(text);
+    const text_cut how = choice_.of(text_start(text));
+    segmenter_.set_conversion(how.converter, how.user);
     batches_.intern_words(
         segmenter_, interned_, text,
         [this](std::span<const word_interner::id> ids) { word_ids_.append(ids); });

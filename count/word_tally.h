@@ -22,19 +22,22 @@
 #include "count/word_batches.h"
 #include "count/word_interner.h"
 #include "segment/segmenter.h"
+#include "segment/text_cut.h"
 
 namespace cipin {
 
 class word_tally {
  public:
   // Creating a tally segments nothing; the model (which must outlive the tally) is mapped,
-  // ready for the first text.
-  explicit word_tally(const model& m = model::builtin()) : segmenter_(m) {}
+  // ready for the first text. Each text is cut as `choice` decides (text_cut.h).
+  explicit word_tally(const model& m = model::builtin(), cut_choice choice = cut_choice())
+      : segmenter_(m), choice_(choice) {}
 
-  // add_words: segments the whole of `text` (UTF-8, as it is) and appends every token whose
-  // length is not one code point to the end of the tally. A traditional Chinese text
+  // add_words: segments the whole of `text` (UTF-8, as it is, but for a byte-order mark at its
+  // start) and appends every token whose length is not one code point to the end of the tally.
+  // The text is cut as the choice decides from its start: by default a traditional Chinese text
   // (detect_script, segment/script.h) is cut as OpenCC's t2s converts it, its words kept as the
-  // text spells them; any other text is cut as it stands. An empty text, or one of
+  // text spells them, and any other text as it stands. An empty text, or one of
   // one-character tokens only, leaves the tally as it was. Cost: the segmentation plus one hash
   // lookup a word, and the detection (64 KiB of the text at most); a traditional text, its
   // conversion too. Throws std::bad_alloc when memory runs out (std::length_error past 2^32 - 2
@@ -69,6 +72,7 @@ class word_tally {
 
  private:
   segmenter segmenter_;
+  cut_choice choice_;
   word_interner interned_;
   word_batches batches_;
   id_sequence word_ids_;  // every word added, in order, by id

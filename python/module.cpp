@@ -23,12 +23,12 @@
 
 #include "count/huge_pages.h"
 #include "count/keywords.h"
+#include "count/text_tally.h"
 #include "count/word_counts.h"
 #include "model/idf_table.h"
 #include "model/model.h"
 #include "python/pair_type.h"
 #include "python/shared_tokenizer.h"
-#include "python/text_tally.h"
 #include "segment/count_rule.h"
 #include "segment/script.h"
 #include "text_io/idf_file.h"
@@ -459,13 +459,19 @@ idf_table read_idf(const std::string& path) {
 }
 
 // Counting rules as Python gives them: tag patterns as --pos writes them, stop words and merge
-// groups as lists and as files.
-tally_rules rules_of(const std::vector<std::string>& pos,
-                     const std::vector<std::string>& stop_words,
-                     const std::vector<std::string>& stop_files, std::size_t min_length,
-                     const std::vector<std::vector<std::string>>& groups,
-                     const std::vector<std::string>& merge_files, const std::string& script_name) {
-  tally_rules r;
+// groups as lists and as files, and the script.
+struct python_rules {
+  tally_rules rules;
+  script text_script = script::automatic;
+};
+
+python_rules rules_of(const std::vector<std::string>& pos,
+                      const std::vector<std::string>& stop_words,
+                      const std::vector<std::string>& stop_files, std::size_t min_length,
+                      const std::vector<std::vector<std::string>>& groups,
+                      const std::vector<std::string>& merge_files, const std::string& script_name) {
+  python_rules made;
+  tally_rules& r = made.rules;
   for (const std::string& p : pos) {
     const std::optional<tag_pattern> pattern = tag_pattern_of(p);
     if (!pattern) throw py::value_error("no token has the part of speech " + p);
@@ -492,8 +498,8 @@ tally_rules rules_of(const std::vector<std::string>& pos,
   }
   const std::optional<script> s = script_named(script_name);
   if (!s) throw py::value_error("no such script: " + script_name);
-  r.text_script = *s;
-  return r;
+  made.text_script = *s;
+  return made;
 }
 
 py::list ranking_list(const ranking& top) {
@@ -507,25 +513,27 @@ py::list ranking_list(const ranking& top) {
   return list;
 }
 
-// A tally Python threads may share: one adds at a time.
+// A tally Python threads may share: one adds at a time. The lock is waited for, and held, with
+// the GIL released, and no Python object is made or dropped under it: a thread holding the GIL
+// while it waited would stop every other, and a finaliser run under the lock could wait for it.
 class tally_core {
  public:
-  explicit tally_core(tally_rules rules) : tally_(std::move(rules)) {}
+  explicit tally_core(python_rules rules) {
+    try {
+      tally_.emplace(std::move(rules.rules), cut_choice(rules.text_script));
+    } catch (const std::invalid_argument& conflict) {
+      throw py::value_error(conflict.what());
+    }
+  }
 
   void add(const py::str& text) {
     const std::string_view utf8 = utf8_of(text);
-    py::gil_scoped_release free;
-    std::lock_guard lock(lock_);
-    tally_.add(utf8);
+    locked([&] { tally_->add(utf8); });
   }
 
   py::list top(std::size_t n) {
     ranking ranked;
-    {
-      py::gil_scoped_release free;
-      std::lock_guard lock(lock_);
-      ranked = tally_.top(n);
-    }
+    locked([&] { ranked = tally_->top(n); });
     return ranking_list(ranked);
   }
 
@@ -533,54 +541,71 @@ class tally_core {
     if (&later == this) throw py::value_error("a tally cannot merge itself");
     py::gil_scoped_release free;
     std::scoped_lock lock(lock_, later.lock_);
-    tally_.merge(later.tally_);
+    tally_->merge(*later.tally_);
   }
 
   // state: the words in order of first occurrence, their counts, and whether text was converted.
   py::tuple state() {
-    std::lock_guard lock(lock_);
-    const auto counts = tally_.counts();
-    py::list words(counts.size()), numbers(counts.size());
-    for (std::size_t i = 0; i < counts.size(); ++i) {
-      PyObject* w = new_str(tally_.words().word(static_cast<word_interner::id>(i)));
-      if (!w) throw py::error_already_set();
-      PyList_SET_ITEM(words.ptr(), static_cast<Py_ssize_t>(i), w);
-      PyList_SET_ITEM(numbers.ptr(), static_cast<Py_ssize_t>(i),
-                      PyLong_FromUnsignedLongLong(counts[i]));
-    }
-    return py::make_tuple(words, numbers, tally_.converted());
+    std::vector<std::string> words;
+    std::vector<std::uint64_t> counts;
+    bool converted = false;
+    locked([&] {
+      const word_counts& total = tally_->total();
+      const auto c = total.counts();
+      counts.assign(c.begin(), c.end());
+      words.reserve(c.size());
+      for (std::size_t i = 0; i < c.size(); ++i) {
+        words.emplace_back(total.interned().word(static_cast<word_interner::id>(i)));
+      }
+      converted = tally_->converted();
+    });
+    return py::make_tuple(py::cast(words), py::cast(counts), converted);
   }
 
   // rules: (tag patterns, stop words, min_length, merge groups, script), files read.
   py::tuple rules() {
-    std::lock_guard lock(lock_);
-    const tally_rules& r = tally_.rules();
-    py::list pos;
-    for (const tag_pattern& p : r.rule.tags) pos.append(p.name + (p.prefix ? "*" : ""));
-    std::vector<std::string> stop(r.stop_words.begin(), r.stop_words.end());
+    std::vector<std::string> pos, stop;
+    std::size_t min_length = 0;
     std::unordered_map<std::string, std::vector<std::string>> groups;
-    r.merge.for_each_word([&](std::string_view word, std::string_view canonical) {
-      auto& group = groups[std::string(canonical)];
-      if (group.empty()) group.emplace_back(canonical);
-      if (word != canonical) group.emplace_back(word);
+    std::string script;
+    locked([&] {
+      const tally_rules& r = tally_->rules();
+      for (const tag_pattern& p : r.rule.tags) pos.push_back(p.name + (p.prefix ? "*" : ""));
+      stop.assign(r.stop_words.begin(), r.stop_words.end());
+      min_length = r.rule.min_length;
+      r.merge.for_each_word([&](std::string_view word, std::string_view canonical) {
+        auto& group = groups[std::string(canonical)];
+        if (group.empty()) group.emplace_back(canonical);
+        if (word != canonical) group.emplace_back(word);
+      });
+      script = script_name(tally_->choice().asked());
     });
     py::list merge;
     for (auto& [canonical, group] : groups) merge.append(py::cast(group));
-    return py::make_tuple(pos, py::cast(stop), r.rule.min_length, merge,
-                          std::string(script_name(r.text_script)));
+    return py::make_tuple(py::cast(pos), py::cast(stop), min_length, merge, script);
   }
 
   void restore(const std::vector<std::string>& words, const std::vector<std::uint64_t>& counts,
                bool converted) {
     if (words.size() != counts.size()) throw py::value_error("words and counts differ in number");
-    std::lock_guard lock(lock_);
-    if (converted) tally_.convert_rules();
-    for (std::size_t i = 0; i < words.size(); ++i) tally_.add_count(words[i], counts[i], converted);
+    locked([&] {
+      if (converted) tally_->convert_rules();
+      for (std::size_t i = 0; i < words.size(); ++i) {
+        tally_->add_count(words[i], counts[i], converted);
+      }
+    });
   }
 
  private:
+  template <class F>
+  void locked(F f) {
+    py::gil_scoped_release free;
+    const std::lock_guard lock(lock_);
+    f();
+  }
+
   std::mutex lock_;
-  text_tally tally_;
+  std::optional<text_tally> tally_;
 };
 
 }  // namespace

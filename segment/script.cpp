@@ -54,13 +54,16 @@ const script_converter* converter_chosen(script s) {
   return converter_for(s == script::automatic ? script::traditional : s);
 }
 
+std::string_view text_start(std::string_view text) {
+  if (text.size() <= kDetectionBytes) return text;
+  std::size_t end = kDetectionBytes;
+  // Not inside a character: back to a byte that is no continuation byte.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
 script detect_script(std::string_view text) {
-  if (text.size() > kDetectionBytes) {
-    std::size_t end = kDetectionBytes;
-    // Not inside a character: back to a byte that is no continuation byte.
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    text = text.substr(0, end);
-  }
+  text = text_start(text);
   thread_local converted_text scratch;
   const script_converter::han_count count =
       converter_for(script::traditional)->changed_han(text, scratch);

@@ -49,6 +49,10 @@ const script_converter* converter_chosen(script s);
 // characters in any text, and the same for every way the text is read in pieces.
 inline constexpr std::size_t kDetectionBytes = std::size_t{64} << 10;
 
+// text_start: the part of a text that decides its script: its first kDetectionBytes, cut back to
+// a whole character (all of it when shorter).
+std::string_view text_start(std::string_view text);
+
 // detect_script: traditional when t2s changes more than 1 % of the Han characters in the first
 // kDetectionBytes of `text` (cut back to a whole character), else simplified (a text with no Han
 // character included). Traditional text has a third of its Han characters changed, simplified

@@ -85,10 +85,12 @@ TEST(cli_count, AByteOrderMarkChoosesTheEncoding) {
     process_result counted = run_process({kCli}, bytes);
     EXPECT_EQ(counted.status, 0) << counted.err;
     EXPECT_EQ(counted.out, expected);
-    process_result tokens = run_process({kCli, "--tokens"}, bytes);
-    EXPECT_EQ(tokens.status, 0) << tokens.err;
-    EXPECT_EQ(tokens.out.substr(tokens.out.find('\n') + 1),
-              run_process({kCli, "--tokens"}, kSimplified).out);
+    // The mark is no token, whether the mark or --encoding chose the encoding.
+    for (const char* encoding : {"UTF-8", m.encoding}) {
+      process_result tokens = run_process({kCli, "--tokens", "--encoding", encoding}, bytes);
+      EXPECT_EQ(tokens.status, 0) << tokens.err;
+      EXPECT_EQ(tokens.out, run_process({kCli, "--tokens"}, kSimplified).out);
+    }
   }
 }
 

@@ -24,7 +24,8 @@ TEST(cli_tokens, BadFilesAreReportedAndSkippedWhileTheOthersAreCut) {
   process_result r = run_process({kCli, "--tokens", "bad.txt", "missing.txt", "-", "good.txt"},
                                  "清华", dir.path());
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "\"清华\"\n\"北京\"\n");
+  // The text before a fault is cut, whatever the size of the pieces it is read in.
+  EXPECT_EQ(r.out, "\"北京\"\n\"清华\"\n\"北京\"\n");
   EXPECT_EQ(r.err,
             "cipin-cli: bad.txt: invalid UTF-8 at byte 6\n"
             "cipin-cli: missing.txt: No such file or directory\n");

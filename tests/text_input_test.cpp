@@ -11,6 +11,7 @@
 #include "count/word_counts.h"
 #include "encoded_text.h"
 #include "segment/segmenter.h"
+#include "segment/text_cut.h"
 #include "text_io/encoding_hints.h"
 #include "whole_decode.h"
 
@@ -79,7 +80,9 @@ TEST(text_input, ChunksOfAnySizeGiveTheWholeTextsTokensAndCounts) {
   }
 }
 
-// Every encoding, read by chunks of 1 to 7 bytes and of 256 KiB, gives ICU's decoding of the whole.
+// Every encoding, read by chunks of 1 to 7 bytes and of 256 KiB, gives ICU's decoding of the
+// whole, but for the byte-order mark, which is never text: left out however the encoding was
+// chosen, by the mark itself or by name (ICU keeps it for UTF-16LE and the like).
 TEST(text_input, EveryEncodingDecodesByChunksAsWhole) {
   const std::string simplified = "北京和上海都是中国的大城市。\n今天天气很好，我们去公园散步吧。";
   const std::string traditional = "臺北是臺灣最大的城市，有很多歷史建築。";
@@ -106,6 +109,8 @@ TEST(text_input, EveryEncodingDecodesByChunksAsWhole) {
       {"UTF-8", "UTF-16LE", astral, "\xFF\xFE"},
       {"UTF-8", "UTF-16BE", astral, "\xFE\xFF"},
       {"UTF-16", "UTF-16LE", astral, "\xFF\xFE"},
+      {"UTF-16LE", "UTF-16LE", astral, "\xFF\xFE"},
+      {"GB18030", "GB18030", astral, "\x84\x31\x95\x33"},
       {"UTF-8", "UTF-32LE", astral, std::string("\xFF\xFE\0\0", 4)},
       {"UTF-8", "UTF-32BE", astral, std::string("\0\0\xFE\xFF", 4)},
       {"UTF-32", "UTF-32BE", astral, ""},
@@ -132,7 +137,7 @@ TEST(text_input, EveryEncodingDecodesByChunksAsWhole) {
                    (r.mark.empty() ? "" : " with a mark") + ", chunks of " + std::to_string(chunk));
       const read_result got = read_all(bytes, r.asked, chunk);
       EXPECT_EQ(got.end, text_input::status::end) << got.fault;
-      EXPECT_EQ(joined(got.pieces), whole.utf8);
+      EXPECT_EQ(joined(got.pieces), without_byte_order_mark(whole.utf8));
     }
   }
 }

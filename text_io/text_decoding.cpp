@@ -138,32 +138,41 @@ std::size_t stream_decoder::decode(std::string_view bytes, bool last, std::strin
     if (offsets_[u] < 0) return passed_ - std::min(passed_, held_bytes);
     return passed_ + static_cast<std::size_t>(offsets_[u]);
   };
+  // The characters before a fault are written all the same: the text ends there.
+  const auto write = [&](std::size_t whole) {
+    const std::size_t at = out.size();
+    out.resize(at + whole * 3);
+    std::int32_t written = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strToUTF8(out.data() + at, static_cast<std::int32_t>(whole * 3), &written,
+                reinterpret_cast<const UChar*>(utf16_.data()), static_cast<std::int32_t>(whole),
+                &status);
+    out.resize(at + static_cast<std::size_t>(written));
+  };
   for (std::size_t u = 0; u < units; ++u) {
     const char16_t c = utf16_[u];
     if (U16_IS_LEAD(c)) {
       if (u + 1 < units && U16_IS_TRAIL(utf16_[u + 1])) {
         ++u;
       } else if (u + 1 < units || last || fault != kNoError) {
+        write(u);
         return source_of(u);
       }
     } else if (U16_IS_TRAIL(c)) {
+      write(u);
       return source_of(u);
     }
   }
-  if (fault != kNoError) return fault;
+  if (fault != kNoError) {
+    write(units);
+    return fault;
+  }
   if (!last && units > 0 && U16_IS_LEAD(utf16_[units - 1])) {
     held_at_ = source_of(units - 1);
     held_ = utf16_[--units];
   }
   passed_ += bytes.size();
-  const std::size_t at = out.size();
-  out.resize(at + units * 3);
-  std::int32_t written = 0;
-  UErrorCode status = U_ZERO_ERROR;
-  u_strToUTF8(out.data() + at, static_cast<std::int32_t>(units * 3), &written,
-              reinterpret_cast<const UChar*>(utf16_.data()), static_cast<std::int32_t>(units),
-              &status);
-  out.resize(at + static_cast<std::size_t>(written));
+  write(units);
   return kNoError;
 }
 

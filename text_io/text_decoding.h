@@ -37,9 +37,9 @@ class stream_decoder {
   // decode: appends the UTF-8 of `bytes`, the next bytes of the text, to `out`; `last` tells
   // that no more follow (a character cut short then fails). Returns kNoError, or the offset in
   // the whole text of the first byte of the first sequence that does not decode, even when that
-  // sequence began in an earlier chunk; nothing more is decoded after one. Only whole characters
-  // are appended. O(bytes); scratch of about two bytes a byte of the largest chunk, kept.
-  // Throws std::bad_alloc.
+  // sequence began in an earlier chunk; the characters before it are appended, nothing after
+  // it is decoded. Only whole characters are appended. O(bytes); scratch of about two bytes a byte
+  // of the largest chunk, kept. Throws std::bad_alloc.
   std::size_t decode(std::string_view bytes, bool last, std::string& out);
 
  private:

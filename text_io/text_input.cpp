@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "model/plain_text.h"
+#include "segment/script.h"
 #include "text_io/chunk_cuts.h"
 #include "text_io/encoding_hints.h"
 #include "text_io/utf8_check.h"
@@ -71,13 +73,61 @@ text_input::text_input(byte_source& source, std::string_view encoding, std::size
   if (!utf8_asked_) decoder_.emplace(encoding);
 }
 
-text_input::status text_input::fail(std::string what) {
+text_input::status text_input::fail(std::string what, std::string& piece, std::size_t good) {
   fault_ = std::move(what);
   at_end_ = true;
-  return status::fault;
+  rest_.clear();
+  // The text ends at its fault: what came before it is handed on first, as the last piece, so
+  // that what a reader makes of a bad text is the same however it is read.
+  piece.resize(good);
+  if (piece.empty()) return status::fault;
+  fault_waits_ = true;
+  return status::piece;
+}
+
+void text_input::drop_byte_order_mark(std::string& piece) {
+  if (!piece.starts_with(kUtf8ByteOrderMark)) return;
+  piece.erase(0, kUtf8ByteOrderMark.size());
+  // Offsets of UTF-8 faults still count from the file's start.
+  if (!decoder_) passed_ += kUtf8ByteOrderMark.size();
+}
+
+std::string_view text_input::start() {
+  if (!start_read_) {
+    start_read_ = true;
+    // A byte or three past the start, so that text_start cuts it back to a whole character
+    // exactly where it cuts the whole text.
+    const std::size_t wanted = kDetectionBytes + 4;
+    std::size_t have = 0;
+    while (have < wanted) {
+      std::string piece;
+      if (read_piece(piece) != status::piece) break;
+      have += piece.size();
+      held_.push_back(std::move(piece));
+    }
+    for (const std::string& piece : held_) {
+      start_.append(piece, 0, std::min(piece.size(), wanted - start_.size()));
+      if (start_.size() == wanted) break;
+    }
+  }
+  return text_start(start_);
 }
 
 text_input::status text_input::next(std::string& piece) {
+  if (!held_.empty()) {
+    piece.swap(held_.front());
+    held_.pop_front();
+    return status::piece;
+  }
+  return read_piece(piece);
+}
+
+text_input::status text_input::read_piece(std::string& piece) {
+  if (fault_waits_) {
+    fault_waits_ = false;
+    piece.clear();
+    return status::fault;
+  }
   if (!fault_.empty()) return status::fault;
   // The piece is read into the caller's string, after what was left of the chunk before: one
   // block of memory holds every piece, still in the core's cache when it is counted.
@@ -91,7 +141,10 @@ text_input::status text_input::next(std::string& piece) {
     std::string& into = first || decoder_ ? raw_ : piece;
     const std::size_t before = into.size();
     const std::size_t want = first ? std::max<std::size_t>(chunk_, 4) : chunk_;
-    if (std::string reason = source_.read(into, want); !reason.empty()) return fail(reason);
+    if (std::string reason = source_.read(into, want); !reason.empty()) {
+      // What was checked before this read is whole characters.
+      return fail(reason, piece, done_);
+    }
     at_end_ = into.size() - before < want;
     if (first && utf8_asked_) {
       if (std::optional<std::string> marked = encoding_of_mark(raw_)) {
@@ -102,9 +155,13 @@ text_input::status text_input::next(std::string& piece) {
     if (decoder_) {
       const std::size_t bad = decoder_->decode(raw_, at_end_, piece);
       raw_.clear();
-      if (bad != stream_decoder::kNoError) return fail(invalid_in(from_, bad));
+      if (first) drop_byte_order_mark(piece);
+      if (bad != stream_decoder::kNoError) {
+        return fail(invalid_in(from_, bad), piece, piece.size());
+      }
     } else if (first) {
       piece.swap(raw_);  // nothing was left before the first chunk
+      drop_byte_order_mark(piece);
       if (utf8_asked_) {
         if (std::optional<std::string> other = ascii_lookalike(piece)) {
           warning_ =
@@ -125,7 +182,7 @@ text_input::status text_input::next(std::string& piece) {
                        : ": save it as UTF-8; this file is read as UTF-8, or UTF-16 or UTF-32 "
                          "with a byte-order mark, whatever --encoding says)");
         }
-        return fail(what);
+        return fail(what, piece, done_ + *bad);
       }
     }
     const std::size_t cut = at_end_ ? piece.size() : last_cut(piece, done_);

@@ -11,13 +11,16 @@
 //
 // One pipeline for every encoding: a byte-order mark is looked for, text that is not UTF-8 is
 // decoded by chunks (text_decoding.h), UTF-8 is checked as it is read, and each piece is cut
-// after its last character that is never part of a block. A block longer than a chunk is held
-// whole: memory follows the longest block (a line of 100 MB of letters takes several times that).
-// Neither class may be shared between threads.
+// after its last character that is never part of a block. A byte-order mark is never text: the
+// mark that starts a text (U+FEFF, however the text is encoded) is left out. A text ends at its
+// fault: the text before a bad byte or a failed read is handed on, then the fault. A block longer
+// than a chunk is held whole: memory follows the longest block (a line of 100 MB of letters takes
+// several times that). Neither class may be shared between threads.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,10 +83,18 @@ class text_input {
   // next: reads on until a piece is ready and puts it in `piece` (its content replaced, its
   // memory used: give the same string back each time and one block holds every piece). status::end
   // once the whole text has been handed on; status::fault when a read fails or a byte does not
-  // decode (fault() says which, and no more pieces follow). A bad byte is found as soon as its
-  // chunk is read, so the pieces before a fault are only a chunk or two ahead of it. Throws
-  // std::bad_alloc.
+  // decode (fault() says which, and no more pieces follow), after every character before the
+  // fault has been handed on: the last piece before a fault ends at it, wherever that is. A bad
+  // byte is found as soon as its chunk is read. Throws std::bad_alloc.
   status next(std::string& piece);
+
+  // start: the start of the text, which decides how it is cut (text_cut.h): its first
+  // kDetectionBytes (segment/script.h), cut back to a whole character, or all of it when
+  // shorter, whatever the chunk size: the pieces it takes are read ahead and held for next.
+  // Call it before the first next(); the view is valid while the input lives. A fault within
+  // the start ends it there (the pieces before the fault still come from next, then the fault).
+  // Throws std::bad_alloc.
+  std::string_view start();
 
   // fault: "" or what ended the text: the source's reason, or "invalid ENCODING at byte N",
   // N counting from 0 in the file as read, at the first byte of the bad sequence (for bad
@@ -98,7 +109,11 @@ class text_input {
   const std::string& warning() const { return warning_; }
 
  private:
-  status fail(std::string what);
+  // fail: ends the text with `what`, after the first `good` bytes of `piece`, whole characters,
+  // when there are any (then handed on first).
+  status fail(std::string what, std::string& piece, std::size_t good);
+  status read_piece(std::string& piece);
+  void drop_byte_order_mark(std::string& piece);
 
   byte_source& source_;
   std::string from_;  // the encoding being read
@@ -117,6 +132,10 @@ class text_input {
   std::size_t done_ = 0;
   bool first_ = true;
   bool at_end_ = false;
+  bool fault_waits_ = false;  // the piece before the fault went out; the fault comes next
+  bool start_read_ = false;
+  std::string start_;             // the first bytes of the text, for start()
+  std::deque<std::string> held_;  // pieces read ahead by start()
   std::string fault_;
   std::string warning_;
 };
