@@ -34,6 +34,8 @@
 #include "text_io/idf_file.h"
 #include "text_io/merge_file.h"
 #include "text_io/stop_words.h"
+#include "text_io/text_count.h"
+#include "text_io/text_decoding.h"
 #include "text_io/text_input.h"
 
 namespace py = pybind11;
@@ -513,6 +515,9 @@ py::list ranking_list(const ranking& top) {
   return list;
 }
 
+// Files are read as cipin-cli reads them on one thread: a piece of 256 KiB at a time.
+constexpr std::size_t kFilePiece = std::size_t{256} << 10;
+
 // A tally Python threads may share: one adds at a time. The lock is waited for, and held, with
 // the GIL released, and no Python object is made or dropped under it: a thread holding the GIL
 // while it waited would stop every other, and a finaliser run under the lock could wait for it.
@@ -529,6 +534,33 @@ class tally_core {
   void add(const py::str& text) {
     const std::string_view utf8 = utf8_of(text);
     locked([&] { tally_->add(utf8); });
+  }
+
+  // add_file: counts the text of the file at `path` as cipin-cli reads and counts it, whole or
+  // not at all: ValueError "PATH: REASON" for a file that cannot be read or decoded. Returns the
+  // input's warning, "" for none.
+  std::string add_file(const std::string& path, const std::string& encoding) {
+    if (!is_known_encoding(encoding)) throw py::value_error("no such encoding: " + encoding);
+    std::string fault, warning;
+    locked([&] {
+      file_source file(path);
+      if (!file.error().empty()) {
+        fault = file.error();
+        return;
+      }
+      text_input input(file, encoding, kFilePiece);
+      word_counts counts = tally_->make_counts();
+      parallel_pieces<word_counts> counter(1, [&] { return tally_->make_counts(); });
+      const counted_text counted = count_text(
+          input, tally_->choice(), counter, counts,
+          [](word_counts& c, const text_cut& how) { c.set_conversion(how.converter, how.user); },
+          [](const text_cut&) {});
+      fault = counted.fault;
+      warning = input.warning();
+      if (fault.empty()) tally_->join(counts, counted.how);
+    });
+    if (!fault.empty()) throw py::value_error(path + ": " + fault);
+    return warning;
   }
 
   py::list top(std::size_t n) {
@@ -646,6 +678,7 @@ PYBIND11_MODULE(_cipin, m) {
            py::arg("pos"), py::arg("stop_words"), py::arg("stop_files"), py::arg("min_length"),
            py::arg("groups"), py::arg("merge_files"), py::arg("script"))
       .def("add", &tally_core::add)
+      .def("add_file", &tally_core::add_file, py::arg("path"), py::arg("encoding"))
       .def("top", &tally_core::top)
       .def("merge", &tally_core::merge)
       .def("state", &tally_core::state)

@@ -245,6 +245,17 @@ class Tally(object):
         self._core.add(_text(text))
         return self
 
+    def add_file(self, path, encoding="UTF-8"):
+        """Counts the words of the text file at `path` as cipin-cli reads it: UTF-8, or UTF-16
+        or UTF-32 with a byte-order mark, or `encoding` (any name ICU knows: "GB18030",
+        "Big5", ...). A file that cannot be read or decoded raises ValueError ("PATH: REASON")
+        and adds nothing."""
+        warning = self._core.add_file(os.fspath(path), str(encoding))
+        if warning:
+            import warnings
+            warnings.warn("%s: %s" % (os.fspath(path), warning), stacklevel=2)
+        return self
+
     def top(self, n=10):
         """The `n` most frequent words (every word for 0) as (word, count), highest first,
         equal counts in order of first occurrence."""
