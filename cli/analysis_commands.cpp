@@ -36,15 +36,14 @@ int run_corpus(const cli_options& options, const count_inputs& inputs, std::FILE
   std::string written;  // what waits to be written
   std::vector<std::string> names;
   std::size_t file = 0;
-  bool first_line = true;
+  kwic_writer lines(options.context, options.format);
   std::vector<concordance_line> sorted;  // the lines, when they are sorted
   const auto take_line = [&](concordance_line&& line) {
     if (options.sort != kwic_sort::position) {
       sorted.push_back(std::move(line));
       return;
     }
-    written += kwic_line(line, names[line.file], options.context, options.format, first_line);
-    first_line = false;
+    lines.line(written, line, names[line.file]);
     if (written.size() >= kFlushAt) {
       std::fwrite(written.data(), 1, written.size(), out);
       written.clear();
@@ -57,7 +56,7 @@ int run_corpus(const cli_options& options, const count_inputs& inputs, std::FILE
   switch (options.mode) {
     case cli_mode::kwic:
       reader = &kwic.emplace(options.context, options.sort != kwic_sort::position, take_line);
-      written = kwic_start(options.format);
+      written = lines.start();
       break;
     case cli_mode::collocates:
       reader = &near.emplace(options.node, options.span_left, options.span_right);
@@ -122,12 +121,9 @@ int run_corpus(const cli_options& options, const count_inputs& inputs, std::FILE
       if (options.sort != kwic_sort::position) {
         std::sort(sorted.begin(), sorted.end(),
                   options.sort == kwic_sort::left ? by_left : by_right);
-        for (const concordance_line& line : sorted) {
-          written += kwic_line(line, names[line.file], options.context, options.format, first_line);
-          first_line = false;
-        }
+        for (const concordance_line& line : sorted) lines.line(written, line, names[line.file]);
       }
-      written += kwic_end(options.format);
+      written += lines.end();
     }
     if (near) {
       written += format_collocates(near->rank(options.measure, options.min_count, options.top),

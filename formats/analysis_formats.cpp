@@ -1,7 +1,5 @@
 #include "formats/analysis_formats.h"
 
-#include <array>
-
 #include "formats/aligned_text.h"
 #include "formats/diagnostic_lines.h"
 #include "formats/json_string.h"
@@ -26,57 +24,31 @@ std::string aligned_table(std::vector<std::string> header, const Rows& rows, Cel
 
 }  // namespace
 
-std::string kwic_start(ranking_format format) {
-  if (format == ranking_format::csv) return std::string(kUtf8ByteOrderMark);
-  if (format == ranking_format::json) return "[";
-  return {};
+kwic_writer::kwic_writer(std::size_t context, ranking_format format)
+    : context_(context), format_(format), table_(format, true) {}
+
+std::string kwic_writer::start() const {
+  return format_ == ranking_format::lines ? std::string() : table_.start();
 }
 
-std::string kwic_end(ranking_format format) {
-  return format == ranking_format::json ? "]\n" : std::string();
+std::string kwic_writer::end() const {
+  return format_ == ranking_format::lines ? std::string() : table_.end();
 }
 
-std::string kwic_line(const concordance_line& line, std::string_view file_name, std::size_t context,
-                      ranking_format format, bool first) {
-  std::string out;
+void kwic_writer::line(std::string& out, const concordance_line& line, std::string_view file_name) {
   const std::string offset = std::to_string(line.offset);
-  if (format == ranking_format::lines) {
-    out = pad_left(line.left, 2 * context);
+  if (format_ == ranking_format::lines) {
+    out += pad_left(line.left, 2 * context_);
     out.append("  ").append(line.word).append("  ");
-    out.append(pad_right(line.right, 2 * context)).append("  ");
+    out.append(pad_right(line.right, 2 * context_)).append("  ");
     out.append(file_name).append(":").append(offset).push_back('\n');
-    return out;
+    return;
   }
-  // The fields in order: their json names, their text, and whether json quotes them.
-  const struct {
-    std::string_view name, text;
-    bool quoted;
-  } fields[] = {{"file", file_name, true},
-                {"offset", offset, false},
-                {"left", line.left, true},
-                {"word", line.word, true},
-                {"right", line.right, true}};
-  if (format == ranking_format::json && !first) out.append(", ");
-  if (format == ranking_format::json) out.push_back('{');
-  for (std::size_t i = 0; i < std::size(fields); ++i) {
-    const auto& f = fields[i];
-    if (format == ranking_format::json) {
-      out.append(i ? ", \"" : "\"").append(f.name).append("\": ");
-      if (f.quoted) {
-        append_json_string(out, f.text);
-      } else {
-        out.append(f.text);
-      }
-    } else if (format == ranking_format::csv) {
-      if (i) out.push_back(',');
-      append_csv_field(out, f.text);
-    } else {
-      if (i) out.push_back('\t');
-      out.append(f.text);
-    }
-  }
-  out.append(format == ranking_format::json ? "}" : format == ranking_format::csv ? "\r\n" : "\n");
-  return out;
+  table_.row(out, {{"file", file_name},
+                   {"offset", offset, field::kNumber},
+                   {"left", line.left},
+                   {"word", line.word},
+                   {"right", line.right}});
 }
 
 std::string format_collocates(const std::vector<collocate_row>& rows, std::string_view measure,
@@ -88,11 +60,18 @@ std::string format_collocates(const std::vector<collocate_row>& rows, std::strin
                                           std::to_string(r.frequency), double_text(r.score)};
         });
   }
-  return format_table(rows, format, true, "collocate", [](const collocate_row& r) {
-    return std::array{column{"observed", std::to_string(r.observed)},
-                      column{"frequency", std::to_string(r.frequency)},
-                      column{"score", double_text(r.score)}};
-  });
+  table_writer table(format, true);
+  std::string out = table.start();
+  for (const collocate_row& r : rows) {
+    const std::string observed = std::to_string(r.observed);
+    const std::string frequency = std::to_string(r.frequency);
+    const std::string score = double_text(r.score);
+    table.row(out, {{"collocate", r.word},
+                    {"observed", observed, field::kNumber},
+                    {"frequency", frequency, field::kNumber},
+                    {"score", score, field::kNumber}});
+  }
+  return out + table.end();
 }
 
 std::string format_keyness(const std::vector<keyness_row>& rows, ranking_format format) {
@@ -103,12 +82,20 @@ std::string format_keyness(const std::vector<keyness_row>& rows, ranking_format 
                                       double_text(r.log_ratio)};
     });
   }
-  return format_table(rows, format, true, "word", [](const keyness_row& r) {
-    return std::array{column{"count", std::to_string(r.count)},
-                      column{"reference_count", std::to_string(r.reference_count)},
-                      column{"g2", double_text(r.g2)},
-                      column{"log_ratio", double_text(r.log_ratio)}};
-  });
+  table_writer table(format, true);
+  std::string out = table.start();
+  for (const keyness_row& r : rows) {
+    const std::string count = std::to_string(r.count);
+    const std::string reference = std::to_string(r.reference_count);
+    const std::string g2 = double_text(r.g2);
+    const std::string ratio = double_text(r.log_ratio);
+    table.row(out, {{"word", r.word},
+                    {"count", count, field::kNumber},
+                    {"reference_count", reference, field::kNumber},
+                    {"g2", g2, field::kNumber},
+                    {"log_ratio", ratio, field::kNumber}});
+  }
+  return out + table.end();
 }
 
 std::string format_spread(const std::vector<spread_row>& rows,
@@ -124,70 +111,46 @@ std::string format_spread(const std::vector<spread_row>& rows,
     c.push_back(double_text(r.per_million));
     return c;
   };
+  if (format == ranking_format::lines) return aligned_table(header, rows, cells);
+  table_writer table(format, true);
   std::string out;
-  switch (format) {
-    case ranking_format::lines:
-      return aligned_table(header, rows, cells);
-    case ranking_format::tsv:
-    case ranking_format::csv: {
-      const bool tsv = format == ranking_format::tsv;
-      if (!tsv) out.append(kUtf8ByteOrderMark);
-      const auto line = [&](const std::vector<std::string>& fields) {
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-          if (i) out.push_back(tsv ? '\t' : ',');
-          if (tsv) {
-            out.append(fields[i]);
-          } else {
-            append_csv_field(out, fields[i]);
-          }
-        }
-        out.append(tsv ? "\n" : "\r\n");
-      };
-      line(header);
-      for (const spread_row& r : rows) line(cells(r));
-      return out;
+  if (format == ranking_format::json) {
+    // The files once, then the rows, each with its counts in the files' order.
+    out.append("{\"files\": [");
+    for (std::size_t i = 0; i < file_names.size(); ++i) {
+      if (i) out.append(", ");
+      append_json_string(out, file_names[i]);
     }
-    case ranking_format::json:
-      out.append("{\"files\": [");
-      for (std::size_t i = 0; i < file_names.size(); ++i) {
-        if (i) out.append(", ");
-        append_json_string(out, file_names[i]);
+    out.append("], \"rows\": ").append(table.start());
+    for (const spread_row& r : rows) {
+      std::string counts = "[";
+      for (std::size_t f = 0; f < r.per_file.size(); ++f) {
+        if (f) counts.append(", ");
+        counts.append(std::to_string(r.per_file[f]));
       }
-      out.append("], \"rows\": [");
-      for (std::size_t i = 0; i < rows.size(); ++i) {
-        const spread_row& r = rows[i];
-        out.append(i ? ", {\"word\": " : "{\"word\": ");
-        append_json_string(out, r.word);
-        out.append(", \"counts\": [");
-        for (std::size_t f = 0; f < r.per_file.size(); ++f) {
-          if (f) out.append(", ");
-          out.append(std::to_string(r.per_file[f]));
-        }
-        out.append("], \"total\": ").append(std::to_string(r.total));
-        out.append(", \"range\": ").append(std::to_string(r.range));
-        out.append(", \"per_million\": ").append(double_text(r.per_million)).append("}");
-      }
-      out.append("]}\n");
-      return out;
+      counts.push_back(']');
+      const std::string total = std::to_string(r.total);
+      const std::string range = std::to_string(r.range);
+      const std::string rate = double_text(r.per_million);
+      table.row(out, {{"word", r.word},
+                      {"counts", counts, field::kNumber},
+                      {"total", total, field::kNumber},
+                      {"range", range, field::kNumber},
+                      {"per_million", rate, field::kNumber}});
+    }
+    out.append("]}\n");
+    return out;
+  }
+  out = table.start();
+  table.header(out, header);
+  for (const spread_row& r : rows) {
+    const std::vector<std::string> c = cells(r);
+    std::vector<field> fields;
+    fields.reserve(c.size());
+    for (const std::string& text : c) fields.push_back({"", text});
+    table.row(out, fields);
   }
   return out;
-}
-
-std::string format_ranking_per_million(const ranking& top, std::uint64_t counted,
-                                       ranking_format format, bool first) {
-  if (format == ranking_format::lines) {
-    std::string out = diagnostic_lines(top);
-    out.push_back('[');
-    for (std::size_t i = 0; i < top.size(); ++i) {
-      if (i) out.append(", ");
-      append_double(out, per_million(top[i].count, counted));
-    }
-    return out.append("]\n");
-  }
-  return format_table(top, format, first, "word", [&](const ranking_entry& e) {
-    return std::array{column{"count", std::to_string(e.count)},
-                      column{"per_million", double_text(per_million(e.count, counted))}};
-  });
 }
 
 }  // namespace cipin

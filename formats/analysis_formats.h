@@ -1,6 +1,6 @@
-// analysis_formats: the results of corpus analysis written out: tsv, csv and json as rankings
-// are (no header, except the per-file table's, which names its files), and `lines`, the
-// default, as columns lined up for a terminal.
+// analysis_formats: the results of corpus analysis written out: tsv, csv and json as every table
+// is (table_writer.h; no header, except the per-file table's, which names its files), and
+// `lines`, the default, as columns lined up for a terminal.
 #pragma once
 
 #include <cstddef>
@@ -14,20 +14,29 @@
 #include "analysis/file_spread.h"
 #include "analysis/keyness.h"
 #include "formats/ranking_formats.h"
+#include "formats/table_writer.h"
 
 namespace cipin {
 
-// Concordance lines are written as they come: kwic_start, then kwic_line for each (`first` for
-// the first), then kwic_end. Fields: file, offset, left, word, right.
+// kwic_writer: concordance lines written as they come: start(), then line() for each, then
+// end(). Fields: file, offset, left, word, right.
 //   lines  the left context right-aligned to 2 · `context` columns, the word and the right
 //          context two spaces apart, then FILE:OFFSET, the words of all lines in one column
-//   tsv    file<TAB>offset<TAB>left<TAB>word<TAB>right
-//   csv    the same, quoted as RFC 4180 asks, CRLF line ends, a byte-order mark first
-//   json   one array of {"file", "offset", "left", "word", "right"}, one line
-std::string kwic_start(ranking_format format);
-std::string kwic_line(const concordance_line& line, std::string_view file_name, std::size_t context,
-                      ranking_format format, bool first);
-std::string kwic_end(ranking_format format);
+//   tsv, csv, json  a table (table_writer.h) of the five fields, json's named "file",
+//          "offset", "left", "word" and "right"
+class kwic_writer {
+ public:
+  kwic_writer(std::size_t context, ranking_format format);
+  std::string start() const;
+  std::string end() const;
+  // line: appends `line`, found in the file called `file_name`, to `out`. Throws std::bad_alloc.
+  void line(std::string& out, const concordance_line& line, std::string_view file_name);
+
+ private:
+  std::size_t context_;
+  ranking_format format_;
+  table_writer table_;
+};
 
 // format_collocates: collocate, O, f_c, score (json: "collocate", "observed", "frequency",
 // "score"); lines has a header naming the measure.
@@ -43,10 +52,5 @@ std::string format_keyness(const std::vector<keyness_row>& rows, ranking_format 
 // "per_million"}, ...]}).
 std::string format_spread(const std::vector<spread_row>& rows,
                           const std::vector<std::string>& file_names, ranking_format format);
-
-// format_ranking_per_million: format_ranking with each word's count per million of
-// `counted` words after its count (lines: a fourth line, the list of them).
-std::string format_ranking_per_million(const ranking& top, std::uint64_t counted,
-                                       ranking_format format, bool first);
 
 }  // namespace cipin

@@ -1,12 +1,10 @@
 #include "formats/ranking_formats.h"
 
-#include "model/plain_text.h"
-
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstdlib>
 
+#include "analysis/file_spread.h"
 #include "formats/diagnostic_lines.h"
 #include "formats/json_string.h"
 #include "formats/table_writer.h"
@@ -36,9 +34,36 @@ void append_csv_field(std::string& out, std::string_view field) {
 
 std::string format_ranking(const ranking& top, ranking_format format, bool first) {
   if (format == ranking_format::lines) return diagnostic_lines(top);
-  return format_table(top, format, first, "word", [](const ranking_entry& e) {
-    return std::array{column{"count", std::to_string(e.count)}};
-  });
+  table_writer table(format, first);
+  std::string out = table.start();
+  for (const ranking_entry& e : top) {
+    const std::string count = std::to_string(e.count);
+    table.row(out, {{"word", e.word}, {"count", count, field::kNumber}});
+  }
+  return out + table.end();
+}
+
+std::string format_ranking_per_million(const ranking& top, std::uint64_t counted,
+                                       ranking_format format, bool first) {
+  if (format == ranking_format::lines) {
+    std::string out = diagnostic_lines(top);
+    out.push_back('[');
+    for (std::size_t i = 0; i < top.size(); ++i) {
+      if (i) out.append(", ");
+      append_double(out, per_million(top[i].count, counted));
+    }
+    return out.append("]\n");
+  }
+  table_writer table(format, first);
+  std::string out = table.start();
+  for (const ranking_entry& e : top) {
+    const std::string count = std::to_string(e.count);
+    const std::string rate = double_text(per_million(e.count, counted));
+    table.row(out, {{"word", e.word},
+                    {"count", count, field::kNumber},
+                    {"per_million", rate, field::kNumber}});
+  }
+  return out + table.end();
 }
 
 void append_double(std::string& out, double value) {
@@ -78,10 +103,16 @@ void append_double(std::string& out, double value) {
 
 std::string format_keywords(const keyword_ranking& top, ranking_format format, bool first) {
   if (format != ranking_format::lines) {
-    return format_table(top, format, first, "word", [](const keyword_entry& e) {
-      return std::array{column{"weight", double_text(e.weight)},
-                        column{"count", std::to_string(e.count)}};
-    });
+    table_writer table(format, first);
+    std::string out = table.start();
+    for (const keyword_entry& e : top) {
+      const std::string weight = double_text(e.weight);
+      const std::string count = std::to_string(e.count);
+      table.row(
+          out,
+          {{"word", e.word}, {"weight", weight, field::kNumber}, {"count", count, field::kNumber}});
+    }
+    return out + table.end();
   }
   std::string out = "[";
   std::vector<std::string> words, counts;

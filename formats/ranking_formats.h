@@ -2,6 +2,7 @@
 // CSV for spreadsheets, or JSON.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,11 +20,15 @@ std::optional<ranking_format> parse_ranking_format(std::string_view name);
 // format_ranking: `top` in `format`; `first` tells whether it is the first table of the output.
 //   lines  the three diagnostic lines (diagnostic_lines.h)
 //   tsv    "word<TAB>count" a line, in rank order
-//   csv    "word,count" a line, fields quoted as RFC 4180 asks, CRLF line ends; the first table
-//          starts with a UTF-8 byte-order mark, so spreadsheet programs read the Chinese right
+//   csv    "word,count" a line
 //   json   one line: [{"word": "...", "count": N}, ...]
-// Tables after the first are set apart by a blank line in tsv and csv. Throws std::bad_alloc.
+// laid out as table_writer.h says. Throws std::bad_alloc.
 std::string format_ranking(const ranking& top, ranking_format format, bool first);
+
+// format_ranking_per_million: format_ranking with each word's count per million of `counted`
+// words after its count (lines: a fourth line, the list of them; json: "per_million").
+std::string format_ranking_per_million(const ranking& top, std::uint64_t counted,
+                                       ranking_format format, bool first);
 
 // format_keywords: `top` in `format`, each row a word, its weight and its count:
 //   lines  [('word', weight), ...], then the words and the counts as format_ranking writes them

@@ -72,10 +72,9 @@ context_dialog::context_dialog(const QString& word, std::vector<concordance_line
 }
 
 QByteArray context_dialog::tsv(const std::vector<std::size_t>& rows) const {
-  std::string text;
-  for (const std::size_t r : rows) {
-    text += kwic_line(lines_[r], kSourceName, kContext, ranking_format::tsv, r == rows.front());
-  }
+  kwic_writer writer(kContext, ranking_format::tsv);
+  std::string text = writer.start();
+  for (const std::size_t r : rows) writer.line(text, lines_[r], kSourceName);
   return QByteArray(text.data(), qsizetype(text.size()));
 }
 

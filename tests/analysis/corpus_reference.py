@@ -31,6 +31,12 @@ def number(x):
     return repr(float(x))
 
 
+def field(text):
+    """`text` as one tsv field: a backslash, tab, line feed or carriage return escaped."""
+    return (text.replace("\\", "\\\\").replace("\t", "\\t").replace("\n", "\\n")
+            .replace("\r", "\\r"))
+
+
 def kwic(files, word, context=20, sort="position"):
     lines = []
     for index, (name, text, tokens) in enumerate(files):
@@ -44,7 +50,7 @@ def kwic(files, word, context=20, sort="position"):
             before = [k[0] for k in reversed(kept[max(0, i - SORT_TOKENS):i])]
             after = [k[0] for k in kept[i + 1:i + 1 + SORT_TOKENS]]
             lines.append(((index, offset), before, after, "\t".join(
-                [name, str(offset), left, t, right])))
+                [field(name), str(offset), field(left), field(t), field(right)])))
     if sort == "left":
         lines.sort(key=lambda l: (l[1], l[0]))
     elif sort == "right":
@@ -162,7 +168,8 @@ def by_file(files, top=10):
     counts, first = words(files)
     total = sum(counts.values())
     per_file = [words([f])[0] for f in files]
-    out = "\t".join(["word"] + [f[0] for f in files] + ["total", "range", "per_million"]) + "\n"
+    out = "\t".join(["word"] + [field(f[0]) for f in files] + ["total", "range", "per_million"])
+    out += "\n"
     for w in rank(counts, first, top):
         cells = [str(p.get(w, 0)) for p in per_file]
         out += "\t".join([w] + cells + [str(counts[w]), str(sum(1 for p in per_file if w in p)),

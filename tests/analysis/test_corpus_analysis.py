@@ -5,6 +5,7 @@ import csv
 import io
 import json
 import os
+import re
 import subprocess
 import unicodedata
 
@@ -51,10 +52,15 @@ def test_pinned_tables(case, threads):
     assert out == case["tsv"]
 
 
+def unescaped(field):
+    """A tsv field as the text it stands for."""
+    return re.sub(r"\\(.)", lambda m: {"t": "\t", "n": "\n", "r": "\r"}.get(m[1], m[1]), field)
+
+
 def rows_of(fmt, text):
     """The rows of a table as lists of strings, in any of tsv, csv and json."""
     if fmt == "tsv":
-        return [line.split("\t") for line in text.splitlines() if line]
+        return [[unescaped(f) for f in line.split("\t")] for line in text.split("\n") if line]
     if fmt == "csv":
         assert text.startswith("\ufeff")
         return [row for row in csv.reader(io.StringIO(text[1:], newline="")) if row]
@@ -178,20 +184,20 @@ def test_a_bad_file_adds_nothing_and_the_others_go_on(tmp_path):
             assert out == expected, args
 
 
-def test_kwic_lines_before_a_fault_stand(tmp_path):
-    # As --tokens writes the tokens before a fault: a file is read a piece at a time, and the
-    # lines of the pieces read before the fault are out already. The fault lies past the first
-    # piece read on one thread.
+@pytest.mark.parametrize("threads", ["1", "2"])
+def test_kwic_lines_before_a_fault_stand(tmp_path, threads):
+    # As --tokens writes the tokens before a fault: the text ends at its fault, and every line
+    # of the text before it is written, however many threads read it. The fault lies past the
+    # first piece read on one thread.
     good = "北京欢迎你。" * 20000
     bad = tmp_path / "bad.txt"
     bad.write_bytes(good.encode() + b"\xff" + "北京。".encode())
-    out, err, status = run("--kwic", "北京", "--format", "tsv", "-j", "1", str(bad),
+    out, err, status = run("--kwic", "北京", "--format", "tsv", "-j", threads, str(bad),
                            "texts/b.txt", check=False)
     assert status == 1 and "invalid UTF-8" in err
     places = [(line.split("\t")[0], int(line.split("\t")[1])) for line in out.splitlines()]
     ours = [o for f, o in places if f == str(bad)]
-    assert ours and ours == list(range(0, 6 * len(ours), 6))
-    assert ours[-1] < len(good)
+    assert ours == list(range(0, len(good), 6))
     assert [p for p in places if p[0] == "texts/b.txt"] == [
         ("texts/b.txt", o) for o in (12, 29, 52, 61)]
 
@@ -219,6 +225,7 @@ def test_kwic_lines_before_a_fault_stand(tmp_path):
     (["--by-file", "--keywords", "textrank"], "--by-file does not apply to --keywords"),
     (["--by-file", "--chart", "a.png"], "--chart does not apply to --by-file"),
     (["--tokens", "--per-million"], "--tokens writes every token"),
+    (["--by-file", "--per-million"], "--per-million does not apply to it"),
 ])
 def test_usage_errors(args, reason):
     out, err, status = run(*args, "texts/a.txt", check=False)
@@ -338,3 +345,23 @@ def test_collocates_where_windows_overlap(tmp_path):
         assert "nan" not in out
     rows = {r[0]: r for r in rows_of("tsv", out)}
     assert int(rows["北京"][1]) > int(rows["北京"][2])
+
+
+def test_a_file_name_never_breaks_a_tsv_row(tmp_path):
+    named = tmp_path / "a\tb\\c.txt"
+    named.write_text("北京欢迎你。北京。", encoding="utf-8")
+    escaped = str(tmp_path) + "/a\\tb\\\\c.txt"
+    out, _, _ = run("--by-file", "--format", "tsv", str(named), "texts/a.txt")
+    assert out.split("\n")[0].split("\t") == ["word", escaped, "texts/a.txt", "total", "range",
+                                                "per_million"]
+    out, _, _ = run("--kwic", "北京", "--format", "tsv", str(named))
+    assert [line.split("\t")[:2] for line in out.splitlines()] == [[escaped, "0"], [escaped, "6"]]
+    assert rows_of("tsv", out)[0][0] == str(named)
+
+
+def test_keyness_against_a_reference_with_no_words_is_refused(tmp_path):
+    empty = tmp_path / "empty.txt"
+    empty.write_text("。，！\n", encoding="utf-8")
+    out, err, status = run("--keyness", str(empty), "texts/a.txt", check=False)
+    assert (out, status) == ("", 1)
+    assert err == "cipin-cli: the reference files hold no word to weigh against\n"
