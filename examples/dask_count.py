@@ -3,9 +3,12 @@
 them as cipin-cli --format tsv writes it: "word<TAB>count" a line, highest first.
 
 The files are read as a Dask bag of paths; each partition is read and counted by cipin on a
-worker, into a cipin.Tally; the tallies come back and are merged in the files' order, so that
-the ranking (ties included) is the one cipin-cli gives for the same files. Every worker must see
-the files at the paths given (a shared file system, or paths on every machine).
+worker, into a cipin.Tally, each file read as cipin-cli reads it (Tally.add_file: UTF-8, UTF-16
+or UTF-32 with a byte-order mark, or --encoding); the tallies come back and are merged in the
+files' order, so that the ranking (ties included) is the one cipin-cli gives for the same files.
+A file that cannot be read or decoded is reported on standard error, "dask_count.py: PATH:
+REASON", adds nothing, and makes the exit status 1, as with cipin-cli. Every worker must see the
+files at the paths given (a shared file system, or paths on every machine).
 
     examples/dask_count.py novel1.txt novel2.txt --workers 4 --top 20
     examples/dask_count.py corpus/*.txt --scheduler tcp://10.0.0.5:8786 --top 0
@@ -17,32 +20,44 @@ import sys
 import cipin
 
 
-def count_partition(paths):
-    """Runs on a worker: the tally of one partition's files, in order."""
+def count_partition(paths, encoding):
+    """Runs on a worker: the tally of one partition's files, in order, and what was wrong with
+    the files that could not be counted."""
     tally = cipin.Tally()
+    faults = []
     for path in paths:
-        with open(path, encoding="utf-8-sig") as f:
-            tally.add(f.read())
-    return [tally]
+        try:
+            tally.add_file(path, encoding)
+        except ValueError as fault:
+            faults.append(str(fault))
+    return [(tally, faults)]
 
 
-def count_files(paths, client):
+def count_files(paths, client, encoding="UTF-8"):
+    """The tally of `paths`, in order, and the reports of the files that could not be counted."""
     import dask.bag
 
     partitions = max(1, min(len(paths), 4 * len(client.scheduler_info()["workers"])))
     bag = dask.bag.from_sequence(paths, npartitions=partitions)
-    tallies = bag.map_partitions(count_partition).compute()
+    counted = bag.map_partitions(count_partition, encoding).compute()
     total = cipin.Tally()
-    for tally in tallies:
+    faults = []
+    for tally, partition_faults in counted:
         total.merge(tally)
-    return total
+        faults += partition_faults
+    return total, faults
 
 
 def main(argv=None):
     parser = argparse.ArgumentParser(
         description="Count the words of FILEs on a Dask cluster with cipin; write the ranking "
                     "as cipin-cli --format tsv does.")
-    parser.add_argument("files", metavar="FILE", nargs="+", help="UTF-8 text files")
+    parser.add_argument("files", metavar="FILE", nargs="+",
+                        help="text files: UTF-8, UTF-16 or UTF-32 with a byte-order mark, or "
+                             "--encoding")
+    parser.add_argument("--encoding", metavar="NAME", default="UTF-8",
+                        help="the files' encoding, any name ICU knows (GB18030, Big5, ...; "
+                             "default UTF-8)")
     parser.add_argument("--scheduler", metavar="ADDRESS",
                         help="the scheduler of a running cluster (tcp://host:8786); without "
                              "it, a local cluster of --workers processes is started")
@@ -64,15 +79,18 @@ def main(argv=None):
                                dashboard_address=None)
         client = Client(cluster)
     try:
-        total = count_files([os.path.abspath(p) for p in options.files], client)
+        total, faults = count_files([os.path.abspath(p) for p in options.files], client,
+                                    options.encoding)
     finally:
         client.close()
         if cluster is not None:
             cluster.close()
+    for fault in faults:
+        sys.stderr.write("dask_count.py: %s\n" % fault)
     out = sys.stdout
     for word, n in total.top(options.top):
         out.write("%s\t%d\n" % (word, n))
-    return 0
+    return 1 if faults else 0
 
 
 if __name__ == "__main__":

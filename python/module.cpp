@@ -1,36 +1,34 @@
-// _cipin: the compiled half of `import cipin`. The Python half (cipin/*.py) gives the reference
-// segmenter's API its generators, defaults and file handling; everything that cuts is here, and
-// cuts with the GIL released.
+// _cipin: the compiled half of `import cipin`: conversions between Python's objects and the
+// library's, with the GIL released around every call that cuts. The Python half (cipin/*.py)
+// gives the reference segmenter's API its generators, defaults and argument checks.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <deque>
-#include <limits>
 #include <mutex>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
-#include "count/huge_pages.h"
 #include "count/keywords.h"
+#include "count/parallel_pieces.h"
+#include "count/reference_keywords.h"
 #include "count/text_tally.h"
 #include "count/word_counts.h"
 #include "model/idf_table.h"
 #include "model/model.h"
 #include "python/pair_type.h"
-#include "python/shared_tokenizer.h"
+#include "segment/char_class.h"
 #include "segment/count_rule.h"
 #include "segment/script.h"
+#include "segment/search_grams.h"
+#include "segment/shared_tokenizer.h"
 #include "text_io/idf_file.h"
 #include "text_io/merge_file.h"
 #include "text_io/stop_words.h"
@@ -52,51 +50,49 @@ std::string_view utf8_of(const py::str& text) {
   return {data, static_cast<std::size_t>(size)};
 }
 
-PyObject* new_str(std::string_view utf8) {
-  return PyUnicode_DecodeUTF8(utf8.data(), static_cast<Py_ssize_t>(utf8.size()), nullptr);
+// owned: a new reference, or the Python error that stopped it being made.
+py::object owned(PyObject* made) {
+  if (!made) throw py::error_already_set();
+  return py::reinterpret_steal<py::object>(made);
 }
 
-// code_points: the characters of well-formed UTF-8.
-std::size_t code_points(std::string_view utf8) {
-  std::size_t n = 0;
-  for (const char byte : utf8) n += (static_cast<std::uint8_t>(byte) & 0xC0) != 0x80;
-  return n;
+py::object new_str(std::string_view utf8) {
+  return owned(PyUnicode_DecodeUTF8(utf8.data(), static_cast<Py_ssize_t>(utf8.size()), nullptr));
 }
 
-// reused_vector: a vector the thread keeps from call to call, for the tokens of a text, as the
-// segmenter keeps its scratch: fresh pages for a million tokens on every call, even huge ones,
-// cost more than the cut (they must be zeroed, and found). A vector past kKeptBytes is let go
-// after the call: a thread keeps at most that much of each kind. A call made while the thread's
-// vector is in use (from a finaliser, say) has its own.
+// kept_vector: a vector the thread keeps from call to call, for the tokens of a text, as the
+// segmenter keeps its scratch: fresh pages for a million tokens on every call cost more than the
+// cut. A vector past kKeptBytes is let go after the call: a thread keeps at most that much of
+// each kind. A call made while the thread's vector is in use (from a finaliser, say) has its own.
 template <class T>
-class reused_vector {
+class kept_vector {
  public:
   static constexpr std::size_t kKeptBytes = std::size_t{256} << 20;
 
-  reused_vector() : items_(in_use_ ? &own_ : &kept_) {
+  kept_vector() : items_(in_use_ ? &own_ : &kept_) {
     if (items_ == &kept_) in_use_ = true;
     items_->clear();
   }
-  ~reused_vector() {
+  ~kept_vector() {
     if (items_ != &kept_) return;
-    if (kept_.capacity() * sizeof(T) > kKeptBytes) big_vector<T>().swap(kept_);
+    if (kept_.capacity() * sizeof(T) > kKeptBytes) std::vector<T>().swap(kept_);
     in_use_ = false;
   }
-  reused_vector(const reused_vector&) = delete;
-  reused_vector& operator=(const reused_vector&) = delete;
-  big_vector<T>& operator*() { return *items_; }
-  big_vector<T>* operator->() { return items_; }
+  kept_vector(const kept_vector&) = delete;
+  kept_vector& operator=(const kept_vector&) = delete;
+  std::vector<T>& operator*() { return *items_; }
+  std::vector<T>* operator->() { return items_; }
 
  private:
-  big_vector<T>* items_;
-  big_vector<T> own_;
-  static thread_local big_vector<T> kept_;
+  std::vector<T>* items_;
+  std::vector<T> own_;
+  static thread_local std::vector<T> kept_;
   static thread_local bool in_use_;
 };
 template <class T>
-thread_local big_vector<T> reused_vector<T>::kept_;
+thread_local std::vector<T> kept_vector<T>::kept_;
 template <class T>
-thread_local bool reused_vector<T>::in_use_ = false;
+thread_local bool kept_vector<T>::in_use_ = false;
 
 // Tokens gathered with the GIL released: views into the text, or into `owned` for the runs full
 // mode builds.
@@ -112,11 +108,11 @@ class token_list {
     }
   }
   std::string_view text() const { return text_; }
-  const big_vector<std::string_view>& tokens() { return *tokens_; }
+  const std::vector<std::string_view>& tokens() { return *tokens_; }
 
  private:
   std::string_view text_;
-  reused_vector<std::string_view> tokens_;
+  kept_vector<std::string_view> tokens_;
   std::deque<std::string> owned_;
 };
 
@@ -128,15 +124,10 @@ class str_cache {
   explicit str_cache(std::size_t tokens)
       : slots_(std::bit_ceil(std::clamp<std::size_t>(tokens, 16, std::size_t{1} << 16))),
         mask_(slots_.size() - 1) {}
-  ~str_cache() {
-    for (slot& s : slots_) Py_XDECREF(s.str);
-  }
-  str_cache(const str_cache&) = delete;
-  str_cache& operator=(const str_cache&) = delete;
 
-  // get: a new reference to the str of `token`, which must outlive the cache; throws the
-  // Python error when it cannot be made.
-  PyObject* get(std::string_view token) {
+  // get: the str of `token`, which must outlive the cache; throws the Python error when it
+  // cannot be made.
+  py::object get(std::string_view token) {
     // Most tokens are a word of two or three Han characters, at most 9 bytes: the first 8 and
     // the length tell them apart without a call.
     std::uint64_t head = 0;
@@ -148,12 +139,8 @@ class str_cache {
     slot& s = slots_[hash & mask_];
     if (!s.str || s.head != head || s.token.size() != token.size() ||
         (token.size() > 8 && s.token != token)) {
-      PyObject* made = new_str(token);
-      if (!made) throw py::error_already_set();
-      Py_XDECREF(s.str);
-      s = {head, token, made};
+      s = {head, token, new_str(token)};
     }
-    Py_INCREF(s.str);
     return s.str;
   }
 
@@ -161,169 +148,120 @@ class str_cache {
   struct slot {
     std::uint64_t head = 0;
     std::string_view token;
-    PyObject* str = nullptr;
+    py::object str;
   };
   std::vector<slot> slots_;
   std::size_t mask_;
 };
 
-py::list to_list(const big_vector<std::string_view>& tokens) {
-  py::list out(tokens.size());
-  str_cache strs(tokens.size());
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(i), strs.get(tokens[i]));
+// list_of: a list of `n` items, the i-th made by item(i) (a new object, never null).
+template <class Item>
+py::list list_of(std::size_t n, Item item) {
+  py::list out = owned(PyList_New(static_cast<Py_ssize_t>(n)));
+  for (std::size_t i = 0; i < n; ++i) {
+    PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(i), item(i).release().ptr());
   }
   return out;
 }
 
+py::list to_list(const std::vector<std::string_view>& tokens) {
+  str_cache strs(tokens.size());
+  return list_of(tokens.size(), [&](std::size_t i) { return strs.get(tokens[i]); });
+}
+
+// A token of the search cut with its place in code points.
 struct spanned {
   std::string_view word;
-  std::size_t start, end;  // in code points of the text
+  std::uint64_t start, end;
 };
-
-// gram_words: for each start i of `chars`, whether chars i..i+1 (bit 1) and i..i+2 (bit 2) spell
-// what the reference's FREQ.get finds true: a word of frequency above 0, the user's frequency
-// deciding for a word they added. One walk of both tries from each start.
-void gram_words(const std::vector<UChar32>& chars, const user_words& words,
-                std::vector<std::uint8_t>& out) {
-  const model& m = model::builtin();
-  const std::span<const double> log_f = words.model_log_frequencies();
-  constexpr double kNone = -std::numeric_limits<double>::infinity();
-  out.assign(chars.size(), 0);
-  for (std::size_t i = 0; i + 2 <= chars.size(); ++i) {
-    model::node_id node = model::kRoot;
-    user_words::node_id user = user_words::kRoot;
-    for (std::size_t k = 0; k < 3 && i + k < chars.size(); ++k) {
-      if (node != model::kNoNode) {
-        const std::uint16_t symbol = m.symbol(chars[i + k]);
-        node = symbol == 0 ? model::kNoNode : m.child(node, symbol);
-      }
-      if (user != user_words::kNoNode) user = words.child(user, chars[i + k]);
-      if (node == model::kNoNode && user == user_words::kNoNode) break;
-      if (k == 0) continue;
-      const bool word = user != user_words::kNoNode && words.has_entry(user)
-                            ? words.entry_weight(user) != kNone
-                            : node != model::kNoNode && log_f[m.weight_index(node)] != kNone;
-      if (word) out[i] |= static_cast<std::uint8_t>(k);
-    }
-  }
-}
-
-// search_grams: appends to `out` the tokens of `tokens` (a cut of the whole text) with, before
-// each of more than two characters, its two-character and then (past three) its three-character
-// pieces that are words.
-void search_grams(const big_vector<std::string_view>& tokens, const user_words& words, bool grams,
-                  big_vector<spanned>& out) {
-  std::size_t start = 0;
-  std::vector<UChar32> chars;
-  std::vector<std::size_t> at;  // byte offset of each character of a token, and its end
-  std::vector<std::uint8_t> is_word;
-  for (const std::string_view w : tokens) {
-    const std::size_t width = code_points(w);
-    if (grams && width > 2) {
-      chars.clear();
-      at.clear();
-      for (std::int32_t i = 0, n = static_cast<std::int32_t>(w.size()); i < n;) {
-        at.push_back(static_cast<std::size_t>(i));
-        UChar32 c;
-        U8_NEXT(w.data(), i, n, c);
-        chars.push_back(c);
-      }
-      at.push_back(w.size());
-      gram_words(chars, words, is_word);
-      for (std::size_t n = 2; n <= 3 && n < width; ++n) {
-        for (std::size_t i = 0; i + n <= width; ++i) {
-          if (is_word[i] & (n - 1)) {
-            out.push_back({w.substr(at[i], at[i + n] - at[i]), start + i, start + i + n});
-          }
-        }
-      }
-    }
-    out.push_back({w, start, start + width});
-    start += width;
-  }
-}
 
 class tokenizer_core {
  public:
   py::list cut(const py::str& text, int mode) {
     if (mode < 0 || mode > 2) throw py::value_error("no such cut mode");
-    token_list out(utf8_of(text));
+    return cut_utf8(utf8_of(text), static_cast<cut_mode>(mode));
+  }
+
+  // search: cut_for_search's tokens (with_spans false) or tokenize's triples, places from
+  // `start` on.
+  py::list search(const py::str& text, bool hmm, bool grams, bool with_spans,
+                  std::uint64_t start = 0) {
+    return search_utf8(utf8_of(text), hmm, grams, with_spans, start);
+  }
+
+  // tag: pairs of posseg's cut. The tags are views into the model or the user's words, so the
+  // pairs are made before the words are let go.
+  py::list tag(const py::str& text, bool hmm) { return tag_utf8(utf8_of(text), hmm); }
+
+  py::list cut_utf8(std::string_view utf8, cut_mode mode) {
+    token_list out(utf8);
     {
       py::gil_scoped_release free;
       tokenizer_.cut([&](segmenter& seg, const user_words&) {
-        seg.segment_as_reference(out.text(), static_cast<cut_mode>(mode),
-                                 [&](std::string_view token) { out.add(token); });
+        seg.segment_as_reference(out.text(), mode, [&](std::string_view token) { out.add(token); });
         return 0;
       });
     }
     return to_list(out.tokens());
   }
 
-  // search: cut_for_search's tokens (with_spans false) or tokenize's triples.
-  py::list search(const py::str& text, bool hmm, bool grams, bool with_spans) {
-    token_list out(utf8_of(text));
-    reused_vector<spanned> reused;
-    big_vector<spanned>& found = *reused;
+  py::list search_utf8(std::string_view utf8, bool hmm, bool grams, bool with_spans,
+                       std::uint64_t start) {
+    token_list out(utf8);
+    kept_vector<spanned> kept;
+    std::vector<spanned>& found = *kept;
     {
       py::gil_scoped_release free;
       tokenizer_.cut([&](segmenter& seg, const user_words& words) {
         seg.segment_as_reference(out.text(), hmm ? cut_mode::precise : cut_mode::precise_no_hmm,
                                  [&](std::string_view token) { out.add(token); });
-        search_grams(out.tokens(), words, grams, found);
+        search_grams search(words, grams, start);
+        for (const std::string_view token : out.tokens()) {
+          search.add(token, [&](std::string_view word, std::uint64_t from, std::uint64_t to) {
+            found.push_back({word, from, to});
+          });
+        }
         return 0;
       });
     }
-    py::list list(found.size());
     str_cache strs(found.size());
-    for (std::size_t i = 0; i < found.size(); ++i) {
-      PyObject* word = strs.get(found[i].word);
-      PyObject* item = word;
-      if (with_spans) {
-        item = Py_BuildValue("(Nnn)", word, static_cast<Py_ssize_t>(found[i].start),
-                             static_cast<Py_ssize_t>(found[i].end));
-        if (!item) throw py::error_already_set();
-      }
-      PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), item);
-    }
-    return list;
+    return list_of(found.size(), [&](std::size_t i) {
+      py::object word = strs.get(found[i].word);
+      if (!with_spans) return word;
+      return owned(Py_BuildValue("(OKK)", word.ptr(),
+                                 static_cast<unsigned long long>(found[i].start),
+                                 static_cast<unsigned long long>(found[i].end)));
+    });
   }
 
-  // tag: pairs of posseg's cut. The tags are views into the model or the user's words, so the
-  // pairs are made before the words are let go.
-  py::list tag(const py::str& text, bool hmm) {
-    const std::string_view utf8 = utf8_of(text);
+  py::list tag_utf8(std::string_view utf8, bool hmm) {
     py::list result;
     py::gil_scoped_release free;
     tokenizer_.cut([&](segmenter& seg, const user_words&) {
-      reused_vector<std::pair<std::string_view, std::string_view>> reused;
-      auto& tagged = *reused;
+      kept_vector<std::pair<std::string_view, std::string_view>> kept;
+      auto& tagged = *kept;
       seg.tag_as_reference(utf8, hmm, [&](std::string_view token, std::string_view tag) {
         tagged.emplace_back(token, tag);
       });
       py::gil_scoped_acquire held;
-      py::list list(tagged.size());
       str_cache words(tagged.size()), flags(64);
-      for (std::size_t i = 0; i < tagged.size(); ++i) {
-        PyObject* p = make_pair(words.get(tagged[i].first), flags.get(tagged[i].second));
-        if (!p) throw py::error_already_set();
-        PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), p);
-      }
-      result = std::move(list);
+      result = list_of(tagged.size(), [&](std::size_t i) {
+        py::object word = words.get(tagged[i].first);
+        py::object flag = flags.get(tagged[i].second);
+        return owned(make_pair(word.release().ptr(), flag.release().ptr()));
+      });
       return 0;
     });
     return result;
   }
 
-  std::uint64_t add_word(const py::str& word, std::optional<std::int64_t> frequency,
+  std::uint64_t add_word(const py::str& word, std::optional<std::uint64_t> frequency,
                          std::optional<std::string> tag) {
     const std::string_view w = utf8_of(word);
-    if (frequency && *frequency < 0) throw py::value_error("a frequency is never below 0");
-    std::optional<std::uint64_t> f;
-    if (frequency) f = static_cast<std::uint64_t>(*frequency);
     py::gil_scoped_release free;
-    return tokenizer_.change(
-        [&](user_words& words) { return words.add(w, f, tag ? std::string_view(*tag) : ""); });
+    return tokenizer_.change([&](user_words& words) {
+      return words.add(w, frequency, tag ? std::string_view(*tag) : "");
+    });
   }
 
   std::uint64_t suggest_word(const py::str& word) {
@@ -366,53 +304,21 @@ class tokenizer_core {
   py::list tfidf(const py::str& text, std::optional<std::vector<std::string>> allow, bool with_flag,
                  const idf_table* idf, const word_set& stop_words, std::size_t top) {
     const std::string_view utf8 = utf8_of(text);
-    count_rule rule;
-    rule.reference_cut = true;
-    const idf_lookup lookup = idf_lookup_of(idf);
-    std::vector<std::tuple<std::string, std::string, double>> ranked;
+    const bool flagged = with_flag && allow;
+    std::vector<flagged_keyword> ranked;
     {
       py::gil_scoped_release free;
       tokenizer_.cut([&](segmenter& seg, const user_words& user) {
-        if (!with_flag) {
-          if (allow) {
-            for (const std::string& tag : *allow) rule.tags.push_back({tag, false});
-          }
-          word_counts counts(model::builtin(), &user, rule);
-          counts.add_words(utf8);
-          for (const keyword_entry& e : rank_tfidf(counts, top, lookup, stop_words)) {
-            ranked.emplace_back(e.word, std::string(), e.weight);
-          }
-          return 0;
-        }
-        // Counted apart by word and tag: the place of each in order of first occurrence.
-        const std::unordered_set<std::string> allowed(allow->begin(), allow->end());
-        std::unordered_map<std::string, std::size_t> place;
-        std::vector<std::string_view> words, flags;
-        std::vector<std::uint64_t> counts;
-        seg.tag_as_reference(utf8, true, [&](std::string_view token, std::string_view tag) {
-          if (!allowed.contains(std::string(tag)) || !rule.counts(token, {})) return;
-          std::string key(token);
-          (key += '\0') += tag;
-          auto [it, added] = place.try_emplace(std::move(key), words.size());
-          if (added) {
-            words.push_back(token);
-            flags.push_back(tag);
-            counts.push_back(0);
-          }
-          ++counts[it->second];
-        });
-        for (const weighed_place& p : rank_tfidf(words, counts, top, lookup, stop_words)) {
-          ranked.emplace_back(words[p.place], flags[p.place], p.weight);
-        }
+        ranked = reference_tfidf(seg, user, utf8, allow ? &*allow : nullptr, flagged, top,
+                                 idf_lookup_of(idf), stop_words);
         return 0;
       });
     }
-    py::list list;
-    for (const auto& [word, flag, weight] : ranked) {
-      list.append(py::make_tuple(py::str(word), with_flag ? py::object(py::str(flag)) : py::none(),
-                                 weight));
-    }
-    return list;
+    return list_of(ranked.size(), [&](std::size_t i) {
+      const flagged_keyword& k = ranked[i];
+      return owned(Py_BuildValue("(OOd)", new_str(k.word).ptr(),
+                                 flagged ? new_str(k.flag).ptr() : Py_None, k.weight));
+    });
   }
 
   // textrank: (word, weight) of the `top` (all when 0), over the tokens tagged with one of
@@ -420,30 +326,70 @@ class tokenizer_core {
   py::list textrank(const py::str& text, const std::vector<std::string>& allow,
                     const word_set& stop_words, std::size_t top) {
     const std::string_view utf8 = utf8_of(text);
-    count_rule rule;
-    rule.reference_cut = true;
-    for (const std::string& tag : allow) rule.tags.push_back({tag, false});
     keyword_ranking ranked;
     {
       py::gil_scoped_release free;
       tokenizer_.cut([&](segmenter& seg, const user_words&) {
-        textrank_graph graph(rule, &stop_words);
-        seg.tag_as_reference(utf8, true, [&](std::string_view token, std::string_view tag) {
-          graph.add(token, tag);
-        });
-        graph.end_text();
-        ranked = graph.rank(top);
+        ranked = reference_textrank(seg, utf8, allow, stop_words, top);
         return 0;
       });
     }
-    py::list list;
-    for (const keyword_entry& e : ranked) list.append(py::make_tuple(e.word, e.weight));
-    return list;
+    return list_of(ranked.size(), [&](std::size_t i) {
+      return owned(Py_BuildValue("(Od)", new_str(ranked[i].word).ptr(), ranked[i].weight));
+    });
   }
 
  private:
   shared_tokenizer tokenizer_;
 };
+
+// Streams: the generators cut a text a part at a time (tokenizer_core::part), so that memory
+// holds a part (about kPart characters, more where a block runs on), never the whole text's
+// tokens or its UTF-8. A part ends between a block of the reference's cut and what is not, where
+// the cut of the whole falls apart into the cuts of its parts.
+constexpr Py_ssize_t kPart = Py_ssize_t{1} << 16;
+
+// part_end: the first place from `at` + kPart on where a block of the cut (its tagger's, with
+// `tagging`) begins or ends in `text`, or the text's end.
+Py_ssize_t part_end(const py::str& text, Py_ssize_t at, bool tagging) {
+  const Py_ssize_t length = PyUnicode_GET_LENGTH(text.ptr());
+  const int kind = PyUnicode_KIND(text.ptr());
+  const void* data = PyUnicode_DATA(text.ptr());
+  const auto block = [&](Py_ssize_t i) {
+    return is_reference_block_char(static_cast<UChar32>(PyUnicode_READ(kind, data, i)), tagging);
+  };
+  Py_ssize_t end = at + kPart;
+  if (end >= length) return length;
+  while (end < length && block(end - 1) == block(end)) ++end;
+  return end;
+}
+
+// part: (the tokens of the part of `text` from character `at` on, where the next part starts);
+// no tokens once `at` is the text's end. `kind` 0: cut in `mode` (cut_mode); 1: the search cut,
+// 2: tokenize's triples (with the grams when `mode` is 1); 3: posseg's pairs.
+py::object part(tokenizer_core& core, const py::str& text, Py_ssize_t at, int kind, int mode,
+                bool hmm) {
+  if (PyUnicode_READY(text.ptr()) < 0) throw py::error_already_set();
+  if (kind < 0 || kind > 3 || (kind == 0 && (mode < 0 || mode > 2))) {
+    throw py::value_error("no such cut");
+  }
+  const Py_ssize_t length = PyUnicode_GET_LENGTH(text.ptr());
+  if (at < 0 || at > length) throw py::value_error("no such place in the text");
+  py::list tokens;
+  Py_ssize_t end = at;
+  if (at == length) {
+    tokens = owned(PyList_New(0));
+  } else {
+    end = part_end(text, at, kind == 3);
+    const py::str piece = owned(PyUnicode_Substring(text.ptr(), at, end));
+    const std::string_view utf8 = utf8_of(piece);
+    tokens = kind == 0   ? core.cut_utf8(utf8, static_cast<cut_mode>(mode))
+             : kind == 3 ? core.tag_utf8(utf8, hmm)
+                         : core.search_utf8(utf8, hmm, mode == 1, kind == 2,
+                                            static_cast<std::uint64_t>(at));
+  }
+  return owned(Py_BuildValue("(On)", tokens.ptr(), end));
+}
 
 // read_file: reads the file at `path` with `add`, which returns "" or what is wrong; ValueError
 // with the reason when the file cannot be opened or is wrong.
@@ -505,14 +451,10 @@ python_rules rules_of(const std::vector<std::string>& pos,
 }
 
 py::list ranking_list(const ranking& top) {
-  py::list list(top.size());
-  for (std::size_t i = 0; i < top.size(); ++i) {
-    PyObject* word = new_str(top[i].word);
-    if (!word) throw py::error_already_set();
-    PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i),
-                    Py_BuildValue("(NK)", word, static_cast<unsigned long long>(top[i].count)));
-  }
-  return list;
+  return list_of(top.size(), [&](std::size_t i) {
+    return owned(Py_BuildValue("(OK)", new_str(top[i].word).ptr(),
+                               static_cast<unsigned long long>(top[i].count)));
+  });
 }
 
 // Files are read as cipin-cli reads them on one thread: a piece of 256 KiB at a time.
@@ -652,7 +594,9 @@ PYBIND11_MODULE(_cipin, m) {
       .def(py::init<>())
       .def("cut", &tokenizer_core::cut, py::arg("text"), py::arg("mode"))
       .def("search", &tokenizer_core::search, py::arg("text"), py::arg("hmm"), py::arg("grams"),
-           py::arg("with_spans"))
+           py::arg("with_spans"), py::arg("start") = 0)
+      .def("part", &part, py::arg("text"), py::arg("at"), py::arg("kind"), py::arg("mode"),
+           py::arg("hmm"))
       .def("tag", &tokenizer_core::tag, py::arg("text"), py::arg("hmm"))
       .def("add_word", &tokenizer_core::add_word, py::arg("word"), py::arg("freq"), py::arg("tag"))
       .def("suggest_word", &tokenizer_core::suggest_word)
@@ -665,6 +609,11 @@ PYBIND11_MODULE(_cipin, m) {
            py::arg("stop_words"), py::arg("top"));
 
   py::class_<idf_table>(m, "IdfTable").def(py::init(&read_idf), py::arg("path"));
+
+  m.def("keyword_stop_words", [] {
+    const auto words = builtin_keyword_stop_words();
+    return std::vector<std::string>(words.begin(), words.end());
+  });
 
   py::class_<tally_core>(m, "TallyCore")
       .def(py::init([](const std::vector<std::string>& pos,

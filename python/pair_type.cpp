@@ -1,7 +1,5 @@
 #include "python/pair_type.h"
 
-#include <structmember.h>
-
 #include <sys/mman.h>
 
 #include <cstddef>
@@ -17,18 +15,46 @@ struct pair_object {
 
 // Pairs live in blocks of 2 MiB taken from the system whole, their pages filled in at once: a
 // text's million pairs from the general allocator would take a page fault every 128 pairs,
-// which costs a third of making them. A block is handed out front to back and given back when
-// its last pair is freed; one empty block is kept for the next text. Pairs are made and freed
-// with the GIL held, which guards the blocks.
+// which costs a third of making them. A pair freed goes on its block's list of free places,
+// which are used again before the block's untouched end, and a block with free places is used
+// again before a new one is taken: so the blocks in use follow the pairs alive, even when a few
+// of each text's pairs are kept. A block whose last pair is freed is given back; one empty block
+// is kept for the next text. Pairs are made and freed with the GIL held, which guards the
+// blocks.
 constexpr std::size_t kBlockBytes = std::size_t{2} << 20;
+struct free_place {
+  free_place* next;
+};
 struct block {
-  std::size_t live;  // pairs made in the block and not yet freed
-  std::size_t used;  // bytes handed out, this header's included
+  std::size_t live;   // pairs made in the block and not yet freed
+  std::size_t used;   // bytes handed out from the untouched end, this header's included
+  free_place* freed;  // places of pairs freed, to be used again
+  // In the list of blocks with free places, while the block is in it.
+  block* previous;
+  block* next;
+  bool listed;
 };
 constexpr std::size_t kFirstPair =
     (sizeof(block) + alignof(pair_object) - 1) / alignof(pair_object) * alignof(pair_object);
 block* current_block = nullptr;
 block* spare_block = nullptr;
+block* with_room = nullptr;  // the blocks, other than the current one, with free places
+
+void list_block(block* b) {
+  b->listed = true;
+  b->previous = nullptr;
+  b->next = with_room;
+  if (with_room) with_room->previous = b;
+  with_room = b;
+}
+
+void unlist_block(block* b) {
+  if (!b->listed) return;
+  b->listed = false;
+  if (b->previous) b->previous->next = b->next;
+  if (b->next) b->next->previous = b->previous;
+  if (with_room == b) with_room = b->next;
+}
 
 block* map_block() {
   // Twice the size, cut down to the aligned block inside, so a pair finds its block by its address.
@@ -50,30 +76,54 @@ block* map_block() {
   return static_cast<block*>(b);
 }
 
-pair_object* allocate_pair() {
-  if (!current_block || current_block->used + sizeof(pair_object) > kBlockBytes) {
-    if (!current_block || current_block->live > 0) {
-      block* b = spare_block ? spare_block : map_block();
-      if (!b) {
-        PyErr_NoMemory();
-        return nullptr;
-      }
-      spare_block = spare_block == b ? nullptr : spare_block;
-      current_block = b;
-    }
-    current_block->live = 0;
-    current_block->used = kFirstPair;
+// take_place: a place for a pair in `b`, or null when it has none.
+pair_object* take_place(block* b) {
+  if (b->freed) {
+    free_place* p = b->freed;
+    b->freed = p->next;
+    ++b->live;
+    return reinterpret_cast<pair_object*>(p);
   }
-  auto* p =
-      reinterpret_cast<pair_object*>(reinterpret_cast<char*>(current_block) + current_block->used);
-  current_block->used += sizeof(pair_object);
-  ++current_block->live;
+  if (b->used + sizeof(pair_object) > kBlockBytes) return nullptr;
+  auto* p = reinterpret_cast<pair_object*>(reinterpret_cast<char*>(b) + b->used);
+  b->used += sizeof(pair_object);
+  ++b->live;
   return p;
+}
+
+pair_object* allocate_pair() {
+  if (current_block) {
+    if (pair_object* p = take_place(current_block)) return p;
+  }
+  // The current block is full: a block with free places, else the spare one, else a new one.
+  block* b = with_room;
+  if (b) {
+    unlist_block(b);
+  } else {
+    b = spare_block ? spare_block : map_block();
+    if (!b) {
+      PyErr_NoMemory();
+      return nullptr;
+    }
+    if (b == spare_block) spare_block = nullptr;
+    *b = block{0, kFirstPair, nullptr, nullptr, nullptr, false};
+  }
+  current_block = b;
+  return take_place(b);
 }
 
 void free_pair(pair_object* p) {
   auto* b = reinterpret_cast<block*>(reinterpret_cast<std::uintptr_t>(p) & ~(kBlockBytes - 1));
-  if (--b->live > 0 || b == current_block) return;
+  auto* place = reinterpret_cast<free_place*>(p);
+  place->next = b->freed;
+  b->freed = place;
+  --b->live;
+  if (b == current_block) return;
+  if (b->live > 0) {
+    if (!b->listed) list_block(b);
+    return;
+  }
+  unlist_block(b);
   if (!spare_block) {
     spare_block = b;
   } else {
@@ -85,7 +135,9 @@ PyObject* pair_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
   static const char* names[] = {"word", "flag", nullptr};
   PyObject* word = nullptr;
   PyObject* flag = nullptr;
-  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "OO:pair", const_cast<char**>(names), &word,
+  // Strings only: a pair holds no object that could hold it back, so no cycle runs through it,
+  // and the collector need not track the millions of them a text makes.
+  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "UU:pair", const_cast<char**>(names), &word,
                                    &flag)) {
     return nullptr;
   }
@@ -186,10 +238,37 @@ PyObject* pair_reduce(PyObject* o, PyObject*) {
                        self->word ? self->word : Py_None, self->flag ? self->flag : Py_None);
 }
 
-PyMemberDef pair_members[] = {
-    {"word", T_OBJECT, offsetof(pair_object, word), 0, "the token"},
-    {"flag", T_OBJECT, offsetof(pair_object, flag), 0, "its part of speech"},
-    {nullptr, 0, 0, 0, nullptr}};
+// word and flag read as members and take a str only (see pair_new).
+PyObject* get_member(PyObject* o, void* which) {
+  auto* self = reinterpret_cast<pair_object*>(o);
+  PyObject* value = which ? self->flag : self->word;
+  Py_INCREF(value);
+  return value;
+}
+
+int set_member(PyObject* o, PyObject* value, void* which) {
+  if (!value) {
+    PyErr_SetString(PyExc_AttributeError, "a pair's word and flag cannot be deleted");
+    return -1;
+  }
+  if (!PyUnicode_Check(value)) {
+    PyErr_Format(PyExc_TypeError, "a pair's %s is a str, not %s", which ? "flag" : "word",
+                 Py_TYPE(value)->tp_name);
+    return -1;
+  }
+  auto* self = reinterpret_cast<pair_object*>(o);
+  PyObject*& slot = which ? self->flag : self->word;
+  Py_INCREF(value);
+  Py_SETREF(slot, value);
+  return 0;
+}
+
+char kWordDoc[] = "the token";
+char kFlagDoc[] = "its part of speech";
+PyGetSetDef pair_members[] = {
+    {"word", get_member, set_member, kWordDoc, nullptr},
+    {"flag", get_member, set_member, kFlagDoc, reinterpret_cast<void*>(1)},
+    {nullptr, nullptr, nullptr, nullptr, nullptr}};
 
 PyMethodDef pair_methods[] = {{"encode", pair_encode, METH_VARARGS, "word/flag encoded"},
                               {"__reduce__", pair_reduce, METH_NOARGS, nullptr},
@@ -202,8 +281,8 @@ bool add_pair_type(PyObject* module) {
   Py_SET_REFCNT(reinterpret_cast<PyObject*>(&t), 1);  // a static type is never freed
   t.tp_name = "cipin.posseg.pair";
   t.tp_basicsize = sizeof(pair_object);
-  // Not tracked by the collector: a pair holds two strings, and a text's million pairs would
-  // set off collections that find nothing.
+  // Not tracked by the collector: a pair holds two strings and nothing else (pair_new,
+  // set_member), and a text's million pairs would set off collections that find nothing.
   t.tp_flags = Py_TPFLAGS_DEFAULT;
   t.tp_doc = "A token and its part of speech: pair(word, flag).";
   t.tp_new = pair_new;
@@ -213,7 +292,7 @@ bool add_pair_type(PyObject* module) {
   t.tp_repr = pair_repr;
   t.tp_hash = pair_hash;
   t.tp_richcompare = pair_richcompare;
-  t.tp_members = pair_members;
+  t.tp_getset = pair_members;
   t.tp_methods = pair_methods;
   if (PyType_Ready(&t) < 0) return false;
   Py_INCREF(&t);

@@ -39,6 +39,14 @@ bool is_block_char(UChar32 c) {
   return is_han(c) || is_word_char_slow(c);
 }
 
+bool is_reference_block_char(UChar32 c, bool tagging) {
+  if (c >= 0 && c < 128) {
+    if (tagging && (c == '%' || c == '-')) return false;
+    return (ascii_class_bits()[c] & kBlockBit) != 0;
+  }
+  return is_han(c);
+}
+
 bool is_decimal_digit(UChar32 c) {
   return c >= 0 && c < 128 ? (ascii_class_bits()[c] & kDigitBit) != 0 : is_decimal_digit_slow(c);
 }

@@ -27,6 +27,12 @@ bool is_word_char(UChar32 c);
 // these are segmented together; every other character is a token of its own.
 bool is_block_char(UChar32 c);
 
+// is_reference_block_char: whether the reference segmenter's cut takes `c` into a block: Han,
+// or an ASCII letter, digit or one of + # & . _ % - (its tagger's cut, `tagging`, leaves out %
+// and -). Between a block and what is not, its cut of a text falls apart into the cuts of the
+// two sides.
+bool is_reference_block_char(UChar32 c, bool tagging);
+
 // is_decimal_digit: general category Nd, of any script.
 bool is_decimal_digit(UChar32 c);
 

@@ -107,6 +107,8 @@ class user_words {
   // model_log_frequencies: ln(f) of the model's words by weight index (model::weight_index),
   // -infinity at 0; a model word weighs that less log_total().
   std::span<const double> model_log_frequencies() const { return model_log_frequencies_; }
+  // base_model: the model the words were added to.
+  const model& base_model() const { return *model_; }
   double log_total() const { return log_total_; }
   // max_word_length: the characters of the longest word added.
   std::uint32_t max_word_length() const { return max_length_; }

@@ -67,26 +67,27 @@ class Tokenizer(object):
 
     def cut(self, sentence, cut_all=False, HMM=True, use_paddle=False):
         """The tokens of `sentence`, a generator: precise mode with the HMM for words the
-        dictionary lacks (HMM=False: without it), or every word the text holds (cut_all)."""
-        yield from self.lcut(sentence, cut_all, HMM)
+        dictionary lacks (HMM=False: without it), or every word the text holds (cut_all). The
+        text is cut a stretch at a time, as the generator goes."""
+        yield from _streamed(self._core, _text(sentence), _CUT, _mode(cut_all, HMM), HMM)
 
     def lcut(self, sentence, cut_all=False, HMM=True, use_paddle=False):
-        mode = _MODES["full"] if cut_all else _MODES["precise"] if HMM else _MODES["no_hmm"]
-        return self._core.cut(_text(sentence), mode)
+        return self._core.cut(_text(sentence), _mode(cut_all, HMM))
 
     def cut_for_search(self, sentence, HMM=True):
         """Precise mode's tokens, each longer than two characters preceded by its two- and
         three-character pieces that are words."""
-        yield from self.lcut_for_search(sentence, HMM)
+        yield from _streamed(self._core, _text(sentence), _SEARCH, 1, HMM)
 
     def lcut_for_search(self, sentence, HMM=True):
-        return self._core.search(_text(sentence), HMM, True, False)
+        return self._core.search(_text(sentence), bool(HMM), True, False)
 
     def tokenize(self, unicode_sentence, mode="default", HMM=True):
         """(word, start, end) of each token, in characters; mode "search" as cut_for_search."""
         if not isinstance(unicode_sentence, str):
             raise ValueError("cipin: the input parameter should be unicode.")
-        yield from self._core.search(unicode_sentence, HMM, mode != "default", True)
+        yield from _streamed(self._core, unicode_sentence, _TOKENIZE, int(mode != "default"),
+                             HMM)
 
     def load_userdict(self, f):
         """Adds the words of a user dictionary, a path or a file object: "word [freq] [tag]"
@@ -121,8 +122,8 @@ class Tokenizer(object):
     def add_word(self, word, freq=None, tag=None):
         """Adds `word`, with `freq` or the frequency that lets it be cut out, and `tag`."""
         word = _text(word)
-        freq = int(freq) if freq is not None else None
-        tag = tag if tag else None
+        freq = _frequency(freq) if freq is not None else None
+        tag = str(tag) if tag else None
         with self._adding:
             got = self._core.add_word(word, freq, tag)
             self._added.append((word, got, tag))
@@ -156,6 +157,45 @@ class Tokenizer(object):
 
     def set_dictionary(self, dictionary_path):
         set_dictionary(dictionary_path)
+
+
+def _mode(cut_all, HMM):
+    return _MODES["full"] if cut_all else _MODES["precise"] if HMM else _MODES["no_hmm"]
+
+
+# What _streamed cuts: the cut of a mode, the search cut, tokenize's triples, posseg's pairs.
+_CUT, _SEARCH, _TOKENIZE, _TAG = 0, 1, 2, 3
+
+
+def _streamed(core, text, kind, mode, HMM):
+    """The tokens of `text`, cut a part at a time as they are asked for."""
+    at = 0
+    while True:
+        tokens, at = core.part(text, at, kind, mode, bool(HMM))
+        if not tokens:
+            return
+        yield from tokens
+
+
+# A frequency is counted in 63 bits, as every total of the dictionary is.
+_MOST_FREQUENT = 2 ** 63 - 1
+
+
+def _frequency(freq):
+    freq = _whole_number(freq, "a frequency")
+    if freq < 0:
+        raise ValueError("a frequency is never below 0, not %d" % freq)
+    if freq > _MOST_FREQUENT:
+        raise OverflowError("a frequency is at most 2**63 - 1, not %d" % freq)
+    return freq
+
+
+def _whole_number(value, what):
+    """`value` as an int, as int() takes it (a str of digits, say), or a one-line TypeError."""
+    try:
+        return int(value)
+    except (TypeError, ValueError):
+        raise TypeError("%s is a whole number, not %r" % (what, value)) from None
 
 
 def _tokenizer_of(added):
@@ -224,6 +264,16 @@ def _groups_and_files(merge):
     return [[_text(w) for w in group] for group in merge], []
 
 
+_LONGEST = 2 ** 63 - 1
+
+
+def _top_count(n):
+    n = _whole_number(n, "top")
+    if n < 0:
+        raise ValueError("top is at least 0 (0: every word), not %d" % n)
+    return min(n, _LONGEST)
+
+
 class Tally(object):
     """How often each word occurs in texts added one by one, ranked as cipin-cli ranks them.
 
@@ -237,7 +287,12 @@ class Tally(object):
     def __init__(self, pos=None, stopwords=None, min_length=2, merge=None, script="auto"):
         stop_words, stop_files = _words_and_files(stopwords)
         groups, merge_files = _groups_and_files(merge)
-        self._core = _cipin.TallyCore(_tag_patterns(pos), stop_words, stop_files, int(min_length),
+        min_length = _whole_number(min_length, "min_length")
+        if min_length < 1:
+            raise ValueError("min_length is at least 1, not %d" % min_length)
+        # No token is longer than a text can be: past that, a bound counts nothing either way.
+        min_length = min(min_length, _LONGEST)
+        self._core = _cipin.TallyCore(_tag_patterns(pos), stop_words, stop_files, min_length,
                                       groups, merge_files, str(script))
 
     def add(self, text):
@@ -259,10 +314,12 @@ class Tally(object):
     def top(self, n=10):
         """The `n` most frequent words (every word for 0) as (word, count), highest first,
         equal counts in order of first occurrence."""
-        return self._core.top(int(n))
+        return self._core.top(_top_count(n))
 
     def merge(self, other):
         """Adds what `other` counted, as if its texts came after this tally's."""
+        if not isinstance(other, Tally):
+            raise TypeError("a Tally merges another Tally, not %s" % type(other).__name__)
         self._core.merge(other._core)
         return self
 
@@ -287,6 +344,7 @@ class Tally(object):
 def count(texts, top=10, pos=None, stopwords=None, min_length=2, merge=None, script="auto"):
     """The `top` most frequent words of `texts` (one str, or an iterable of them) as
     [(word, count), ...], ranked as cipin-cli ranks them; Tally says what the options do."""
+    top = _top_count(top)
     tally = Tally(pos=pos, stopwords=stopwords, min_length=min_length, merge=merge,
                   script=script)
     if isinstance(texts, (str, bytes, bytearray)):

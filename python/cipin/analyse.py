@@ -24,11 +24,8 @@ def _top(tags, topK):
 
 
 class KeywordExtractor(object):
-    STOP_WORDS = set((
-        "the", "of", "is", "and", "to", "in", "that", "we", "for", "an", "are",
-        "by", "be", "as", "on", "with", "can", "if", "from", "which", "you", "it",
-        "this", "then", "at", "have", "all", "not", "one", "has", "or", "that"
-    ))
+    # The reference's own; an extractor's stop_words start as these and are all it leaves out.
+    STOP_WORDS = set(_cipin.keyword_stop_words())
 
     def set_stop_words(self, stop_words_path):
         """Adds the lines of a UTF-8 file to the stop words."""

@@ -1,7 +1,7 @@
 """Cutting with parts of speech: cut and lcut give pair(word, flag) for each token, as the
 reference's tagger cuts and tags."""
 
-from . import _cipin, Tokenizer, _text
+from . import _TAG, _cipin, Tokenizer, _streamed, _text
 from . import dt as _default_tokenizer
 
 __all__ = ["pair", "POSTokenizer", "cut", "lcut", "dt"]
@@ -29,7 +29,7 @@ class POSTokenizer(object):
         self.tokenizer.initialize(dictionary)
 
     def cut(self, sentence, HMM=True):
-        yield from self.lcut(sentence, HMM)
+        yield from _streamed(self.tokenizer._core, _text(sentence), _TAG, 0, HMM)
 
     def lcut(self, sentence, HMM=True):
         return self.tokenizer._core.tag(_text(sentence), bool(HMM))

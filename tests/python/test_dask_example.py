@@ -14,10 +14,12 @@ CLI = os.environ.get("CIPIN_CLI")
 BENCH_TEXT = os.environ.get("CIPIN_BENCH_TEXT")
 
 
-def run_example(*args):
+def run_example(*args, status=0):
     # Workers are processes started afresh: they find cipin by the same PYTHONPATH.
-    return subprocess.run([sys.executable, EXAMPLE, *args], capture_output=True, text=True,
-                          timeout=300, check=True).stdout
+    done = subprocess.run([sys.executable, EXAMPLE, *args], capture_output=True, text=True,
+                          timeout=300)
+    assert done.returncode == status, done.stderr
+    return done.stdout
 
 
 @pytest.mark.skipif(not (CLI and BENCH_TEXT), reason="needs CIPIN_CLI and CIPIN_BENCH_TEXT")
@@ -34,6 +36,10 @@ def test_a_two_worker_cluster_ranks_as_the_command_line(tmp_path):
     traditional = tmp_path / "zz_traditional.txt"
     traditional.write_text("天安門廣場上的人們，讀書寫字。人們喜歡讀書。" * 3, encoding="utf-8")
     paths.append(str(traditional))
+    # Read as cipin-cli reads files: a byte-order mark chooses UTF-16.
+    marked = tmp_path / "zz_utf16.txt"
+    marked.write_bytes("北京欢迎你。我们爱北京。".encode("utf-16"))
+    paths.append(str(marked))
     expected = subprocess.run([CLI, "--top", "0", "--format", "tsv", *paths], check=True,
                               capture_output=True, text=True).stdout
     last_table = expected.rstrip("\n").split("\n\n")[-1] + "\n"
@@ -46,3 +52,19 @@ def test_the_example_says_how_it_is_used():
     usage = run_example("--help")
     for option in ("--scheduler ADDRESS", "--workers N", "--top N", "FILE"):
         assert option in usage
+
+
+@pytest.mark.skipif(not CLI, reason="needs CIPIN_CLI")
+def test_a_file_that_cannot_be_decoded_is_reported_and_the_others_counted(tmp_path):
+    good = tmp_path / "good.txt"
+    good.write_text("北京欢迎你。我们爱北京。", encoding="utf-8")
+    bad = tmp_path / "bad.txt"
+    bad.write_bytes("北京".encode("utf-8") + b"\xff")
+    cli = subprocess.run([CLI, "--top", "0", "--format", "tsv", str(bad), str(good)],
+                         capture_output=True, text=True)
+    assert cli.returncode == 1
+    done = subprocess.run([sys.executable, EXAMPLE, str(bad), str(good), "--workers", "1",
+                           "--top", "0"], capture_output=True, text=True, timeout=300)
+    assert done.returncode == 1
+    assert done.stdout == cli.stdout
+    assert "dask_count.py: %s: invalid UTF-8 at byte 6" % bad in done.stderr

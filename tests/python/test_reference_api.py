@@ -150,6 +150,21 @@ def test_the_benchmark_text_is_cut_and_tagged_as_the_reference_cuts_it(bench_tex
         [tuple(p) for p in jieba.posseg.lcut(text)]
 
 
+def test_generators_cut_a_long_text_a_stretch_at_a_time_as_the_reference_cuts_it(bench_text):
+    """The generators cut in batches; a long text crosses many, in every mode."""
+    rng = random.Random(7)
+    texts = [bench_text[:200_000], random_text(rng, 100_000)]
+    for text in texts:
+        for cut_all, hmm in ((False, True), (False, False), (True, True)):
+            assert list(cipin.cut(text, cut_all=cut_all, HMM=hmm)) == \
+                list(jieba.cut(text, cut_all=cut_all, HMM=hmm))
+        assert list(cipin.cut_for_search(text)) == list(jieba.cut_for_search(text))
+        for mode in ("default", "search"):
+            assert list(cipin.tokenize(text, mode=mode)) == list(jieba.tokenize(text, mode=mode))
+        assert [tuple(p) for p in cipin.posseg.cut(text)] == \
+            [tuple(p) for p in jieba.posseg.cut(text)]
+
+
 def test_keywords_of_the_benchmark_text_weigh_as_the_references(bench_text):
     text = bench_text[:400_000]
     assert cipin.analyse.extract_tags(text, topK=50, withWeight=True) == \
