@@ -30,6 +30,12 @@ const std::uint8_t* ascii_class_bits() {
   return bits.data();
 }
 
+bool is_letter_or_number(UChar32 c) {
+  if (c < 0) return false;
+  if (c < 128) return (ascii_class_bits()[c] & kWordBit) != 0;  // ASCII has no mark
+  return is_han(c) || (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
+}
+
 bool is_word_char(UChar32 c) {
   return c >= 0 && c < 128 ? (ascii_class_bits()[c] & kWordBit) != 0 : is_word_char_slow(c);
 }

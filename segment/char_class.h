@@ -23,6 +23,10 @@ inline char32_t han_at(const char* p) {
 // ASCII and full-width letters and digits, accented Latin, kana, rarer ideographs.
 bool is_word_char(UChar32 c);
 
+// is_letter_or_number: Han, or a letter or number (general categories L and N) of any script:
+// what a word of one character must be. A mark alone (a combining accent) is none.
+bool is_letter_or_number(UChar32 c);
+
 // is_block_char: Han, a word character, or one of the ASCII characters + # & . _ % -. Runs of
 // these are segmented together; every other character is a token of its own.
 bool is_block_char(UChar32 c);

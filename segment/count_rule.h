@@ -48,7 +48,8 @@ inline std::optional<tag_pattern> tag_pattern_of(std::string_view text) {
 
 struct count_rule {
   // Tokens of fewer code points do not count. At 1, a token of one code point counts only
-  // when it is a letter, mark or number (Han included): never a space or a punctuation mark.
+  // when it is a letter or a number (Han included): never a space, a punctuation mark or a mark
+  // alone.
   std::size_t min_length = 2;
   // When not empty, tokens are cut and tagged as segment_tagged does, and only those with a
   // tag that some pattern matches count.
@@ -91,7 +92,7 @@ struct count_rule {
     UChar32 c = -1;
     std::int32_t i = 0;
     U8_NEXT(token.data(), i, static_cast<std::int32_t>(token.size()), c);
-    return is_han(c) || is_word_char(c);
+    return is_letter_or_number(c);
   }
 };
 

@@ -299,6 +299,24 @@ TEST(cli_count, MergeTablesJoinNamesInEveryModeAndOnAnyThreads) {
   EXPECT_EQ(twice.status, 2);
   EXPECT_EQ(twice.out, "");
   EXPECT_EQ(twice.err, "cipin-cli: twice.txt:2: 孔明 is also in the group of twice.txt:1\n");
+  // Two groups that hold one word by conversion cannot both hold in text cut converted: the run
+  // stops, unless it cuts simplified text only.
+  write_file(dir.file("scripts.txt"), "發展 進步\n发展 成长\n");
+  write_file(dir.file("tw.txt"), "經濟發展很快，發展是硬道理。");
+  for (const char* script : {"auto", "traditional"}) {
+    SCOPED_TRACE(script);
+    const process_result both =
+        run_process({kCli, "--merge", "scripts.txt", "--script", script, "tw.txt"}, "", dir.path());
+    EXPECT_EQ(both.status, 2);
+    EXPECT_EQ(both.out, "");
+    EXPECT_EQ(both.err,
+              "cipin-cli: scripts.txt:2: 发展 is also in the group of scripts.txt:1 (both are 发展 "
+              "converted)\n");
+  }
+  EXPECT_EQ(run_process({kCli, "--merge", "scripts.txt", "--script", "simplified", "tw.txt"}, "",
+                        dir.path())
+                .status,
+            0);
   process_result missing = run_process({kCli, "--merge", "none.txt", "a.txt"}, "", dir.path());
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.err, "cipin-cli: none.txt: No such file or directory\n");

@@ -42,6 +42,9 @@ TEST(cli_keywords, PosAndMinLengthChooseWhatCounts) {
   EXPECT_EQ(count({"--min-length", "3"}).out, "清华大学\t1\n和小红\t1\n");
   EXPECT_EQ(run_process({kCli, "--min-length=1", "--format", "tsv"}, "天 天。, 地").out,
             "天\t2\n地\t1\n");
+  // A combining mark alone is no letter or number: it never counts.
+  EXPECT_EQ(run_process({kCli, "--min-length=1", "--format", "tsv"}, "天 \u0301 地 a\u0301").out,
+            "天\t1\n地\t1\na\u0301\t1\n");
 }
 
 // Keywords in every format: word, weight (as Python writes it) and count; --top is 20 unless

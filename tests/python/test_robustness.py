@@ -44,6 +44,8 @@ def rss():
     (lambda: cipin.Tally().top(-1), ValueError, "top is at least 0"),
     (lambda: cipin.Tally().merge(None), TypeError, "not NoneType"),
     (lambda: cipin.Tally(script="cyrillic"), ValueError, "no such script"),
+    (lambda: cipin.Tally(merge=[["發展", "進步"], ["发展", "成长"]]), ValueError,
+     "group 2: 发展 is also in the group of group 1 (both are 发展 converted)"),
     (lambda: cipin.posseg.pair(1, "n"), TypeError, "str"),
 ])
 def test_bad_arguments_get_one_line(call, error, says):
