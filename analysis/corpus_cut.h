@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/gram_table.h"
+#include "analysis/internal/gram_table.h"
 #include "count/word_interner.h"
 #include "segment/segmenter.h"
 #include "segment/user_words.h"

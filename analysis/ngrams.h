@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "analysis/corpus_cut.h"
-#include "analysis/gram_table.h"
+#include "analysis/internal/gram_table.h"
 #include "count/ranking.h"
 
 namespace cipin {

@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "count/huge_pages.h"
+#include "analysis/internal/huge_pages.h"
 
 namespace cipin {
 

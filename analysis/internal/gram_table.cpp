@@ -1,4 +1,4 @@
-#include "analysis/gram_table.h"
+#include "analysis/internal/gram_table.h"
 
 #include <algorithm>
 
