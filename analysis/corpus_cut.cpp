@@ -116,25 +116,34 @@ void intern_tokens(const corpus_cut& piece, word_interner& words,
   for (const word_interner::id w : ids) ++(*counts)[w];
 }
 
-void count_grams(const corpus_cut& piece, std::span<const word_interner::id> ids,
-                 gram_table& table) {
+void count_grams(const corpus_cut& piece, std::span<const word_interner::id> ids, gram_table& table,
+                 std::vector<std::uint32_t>* indexes, std::vector<std::uint64_t>* counts) {
   const auto tokens = piece.tokens();
   const std::size_t n = table.n();
   // The grams' starts, handed over a batch at a time.
   constexpr std::size_t kBatch = 1024;
   std::uint32_t starts[kBatch];
   std::size_t waiting = 0;
+  const auto add_waiting = [&] {
+    std::uint32_t* out = nullptr;
+    std::uint64_t* counted = nullptr;
+    if (indexes) {
+      indexes->resize(indexes->size() + waiting);
+      out = indexes->data() + indexes->size() - waiting;
+      counts->resize(counts->size() + waiting);
+      counted = counts->data() + counts->size() - waiting;
+    }
+    table.add_each(ids.data(), std::span(starts, waiting), out, counted);
+    waiting = 0;
+  };
   std::size_t run = 0;  // tokens ending at i with no gap between them
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     run = tokens[i].after_gap || i == 0 ? 1 : run + 1;
     if (run < n) continue;
     starts[waiting++] = static_cast<std::uint32_t>(i + 1 - n);
-    if (waiting == kBatch) {
-      table.add_each(ids.data(), std::span(starts, waiting));
-      waiting = 0;
-    }
+    if (waiting == kBatch) add_waiting();
   }
-  table.add_each(ids.data(), std::span(starts, waiting));
+  add_waiting();
 }
 
 void corpus_cut::merge(corpus_cut& later) {

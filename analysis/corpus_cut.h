@@ -122,9 +122,11 @@ void intern_tokens(const corpus_cut& piece, word_interner& words,
                    std::vector<word_interner::id>& ids, std::vector<std::uint64_t>* counts);
 
 // count_grams: adds to `table` each gram of table.n() tokens lying wholly in `piece` with no gap
-// inside, in order of start, token i standing as ids[i]. Throws std::bad_alloc.
-void count_grams(const corpus_cut& piece, std::span<const word_interner::id> ids,
-                 gram_table& table);
+// inside, in order of start, token i standing as ids[i]; with `indexes` and `counts`, appends
+// there the index in `table` of each gram added and its count then. Throws std::bad_alloc.
+void count_grams(const corpus_cut& piece, std::span<const word_interner::id> ids, gram_table& table,
+                 std::vector<std::uint32_t>* indexes = nullptr,
+                 std::vector<std::uint64_t>* counts = nullptr);
 
 // join_gram: appends the n-gram of `words` to `out`, one space between each two.
 void join_gram(std::string& out, std::span<const std::string_view> words);

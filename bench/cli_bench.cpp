@@ -255,6 +255,51 @@ void cli_small_files(benchmark::State& state) {
 }
 BENCHMARK(cli_small_files)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The benchmark text cut into 20,000 files of about 280 bytes (at whole characters), written
+// once next to it: a corpus of tweets.
+const std::vector<std::string>& tweet_files() {
+  static const std::vector<std::string> paths = [] {
+    const std::string folder = std::string(CIPIN_BENCH_TEXT) + ".tweets";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    constexpr std::size_t kFiles = 20000;
+    std::vector<std::string> written;
+    const std::string& text = bench_text();
+    for (std::size_t at = 0; at < text.size();) {
+      std::size_t end = written.size() + 1 == kFiles
+                            ? text.size()
+                            : std::min(text.size(), at + text.size() / kFiles);
+      while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+      written.push_back(folder + "/" + std::to_string(written.size()) + ".txt");
+      std::ofstream(written.back(), std::ios::binary)
+          .write(text.data() + at, static_cast<std::streamsize>(end - at));
+      at = end;
+    }
+    return written;
+  }();
+  return paths;
+}
+
+// N-grams of the tweets and of the one file they were cut from, alternately, on one thread, a
+// ranking written after each file. "vs_one_file": the tweets' time over the one file's, what
+// 20,000 files cost beyond their text.
+void cli_ngrams_tweets(benchmark::State& state) {
+  std::vector<std::string> args = {"-j1", "--ngrams", "2", "--top", "3"};
+  args.insert(args.end(), tweet_files().begin(), tweet_files().end());
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    const run_result r1 = run_cli({"-j1", "--ngrams", "2", "--top", "3", CIPIN_BENCH_TEXT});
+    const run_result rn = run_cli(args);
+    if (!r1.ok || !rn.ok) return state.SkipWithError("cipin-cli failed");
+    ratios.push_back(rn.seconds / r1.seconds);
+    state.SetIterationTime(rn.seconds);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  state.counters["files"] = static_cast<double>(tweet_files().size());
+  state.counters["vs_one_file"] = ratios[ratios.size() / 2];
+}
+BENCHMARK(cli_ngrams_tweets)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
+
 // One block of 60 MB with no place to cut: the Han characters of the benchmark text, repeated,
 // written once next to it.
 const std::string& long_block_file() {

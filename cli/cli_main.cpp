@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "cli/command_support.h"
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/picture_loader.h"
@@ -173,7 +174,9 @@ int run(const std::vector<std::string_view>& args, std::FILE* out, std::FILE* er
   }
   std::optional<std::vector<picture_word>> pictured;
   int status = run_count(o, inputs, out, err, draws ? &pictured : nullptr);
-  // A run cut short drew nothing: its totals may hold part of a file.
+  // A run cut short draws nothing: its totals may hold part of a file, or its tables never
+  // reached standard output.
+  if (pictured && !flush_checked(out, err)) return 1;
   if (pictured) {
     request.words = std::move(*pictured);
     std::vector<std::string> report;
@@ -187,7 +190,11 @@ int run(const std::vector<std::string_view>& args, std::FILE* out, std::FILE* er
 
 int cli_main(const std::vector<std::string_view>& args, std::FILE* out, std::FILE* err) {
   try {
-    return run(args, out, err);
+    const int status = run(args, out, err);
+    // What the stream's buffer still holds (write_checked flushes only where it is read as it
+    // comes); a failure was reported by the write that met it, or is now.
+    if (std::ferror(out)) return 1;
+    return flush_checked(out, err) ? status : 1;
   } catch (const std::bad_alloc&) {
     std::fputs("cipin-cli: out of memory\n", err);
     return 1;

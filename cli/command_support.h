@@ -2,6 +2,9 @@
 // piece at a time, cut as the run's cut_choice decides, and counted on many threads.
 #pragma once
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,19 +24,45 @@
 namespace cipin {
 
 inline void complain(std::FILE* err, const std::string& name, std::string_view what) {
+  // What was written before the report comes before it, where both go to one file.
+  std::fflush(stdout);
   std::string line = "cipin-cli: ";
   line.append(name).append(": ").append(what).push_back('\n');
   std::fwrite(line.data(), 1, line.size(), err);
 }
 
-// Writes `text` and flushes; false when `out` did not take it (reported).
-inline bool write_checked(std::FILE* out, std::FILE* err, std::string_view text) {
-  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), out);
+// flush_checked: flushes `out`; false when it did not take what it held (reported).
+inline bool flush_checked(std::FILE* out, std::FILE* err) {
   if (std::fflush(out) == 0 && !std::ferror(out)) return true;
   const std::string line =
       std::string("cipin-cli: standard output: ") + std::strerror(errno) + "\n";
   std::fwrite(line.data(), 1, line.size(), err);
   return false;
+}
+
+// read_as_it_comes: whether `out` is a terminal, a pipe or a socket, or cannot be told: where
+// someone may be reading as it is written. Looked at once for each stream.
+inline bool read_as_it_comes(std::FILE* out) {
+  static thread_local std::FILE* known = nullptr;
+  static thread_local bool live = true;
+  if (out != known) {
+    struct stat about {};
+    const int fd = fileno(out);
+    live = fd < 0 || isatty(fd) || fstat(fd, &about) != 0 || S_ISFIFO(about.st_mode) ||
+           S_ISSOCK(about.st_mode);
+    known = out;
+  }
+  return live;
+}
+
+// Writes `text`, and flushes it when someone may be reading as it comes (a terminal, a pipe);
+// into a file, the stream's buffer gathers what many small files write. False when `out` did
+// not take it (reported); the run flushes `out` at its end (cli_main).
+inline bool write_checked(std::FILE* out, std::FILE* err, std::string_view text) {
+  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), out);
+  if (read_as_it_comes(out)) return flush_checked(out, err);
+  if (!std::ferror(out)) return true;
+  return flush_checked(out, err);
 }
 
 inline int out_of_memory(std::FILE* err, std::string_view doing, const std::string& path) {

@@ -140,8 +140,10 @@ void word_interner::grow() {
 }
 
 void word_interner::truncate(std::size_t size) noexcept {
-  if (size == 0) {
-    // Emptying the table costs a pass over it, not a hash and a probe for every word.
+  if (size == 0 && this->size() * 8 >= slots_.size()) {
+    // Emptying a full table costs a pass over it, not a hash and a probe for every word; a
+    // table that holds few words for its slots (one file's, after a large one) is emptied word
+    // by word, so that emptying costs what was in it.
     std::fill(slots_.begin(), slots_.end(), slot{0, 0, 0});
     bytes_.clear();
     starts_.resize(1);

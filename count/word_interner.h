@@ -31,8 +31,8 @@ class word_interner {
   std::vector<id> intern_from(const word_interner& other);
 
   // truncate: forgets every word with an id of `size` or more (size <= size()), so the next new
-  // word gets id `size` again. O(words forgotten), each a hash and a probe; truncate(0) is one
-  // pass over the whole table instead, whatever the number of words.
+  // word gets id `size` again. O(words forgotten), each a hash and a probe; truncate(0) of a
+  // table at least an eighth full is one pass over its slots instead.
   void truncate(std::size_t size) noexcept;
 
   // word: the bytes of the word with id `i` (i < size()). The view stays valid until the next

@@ -9,7 +9,9 @@ namespace cipin {
 namespace {
 
 bool is_printable(UChar32 c) {
-  if (c == ' ') return true;
+  // Visible ASCII and the unified ideographs, nearly every character of a ranking, are
+  // printable without a look-up.
+  if ((c >= ' ' && c < 0x7F) || (c >= 0x4E00 && c <= 0x9FFF)) return true;
   constexpr std::uint32_t kNotPrintable = U_GC_CC_MASK | U_GC_CF_MASK | U_GC_CS_MASK |
                                           U_GC_CO_MASK | U_GC_CN_MASK | U_GC_ZL_MASK |
                                           U_GC_ZP_MASK | U_GC_ZS_MASK;

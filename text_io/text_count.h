@@ -49,14 +49,24 @@ counted_text read_text(text_input& input, const cut_choice& choice, Chosen chose
 template <class Counts, class Set, class Chosen>
 counted_text count_text(text_input& input, const cut_choice& choice,
                         parallel_pieces<Counts>& counter, Counts& counts, Set set, Chosen chosen) {
+  // A text of one piece (a small file) is counted on this thread: handing it over and waiting
+  // for it would cost more than counting it.
+  bool alone = false;
   counted_text done = read_text(
       input, choice,
       [&](const text_cut& how) {
         counter.for_each_count([&](Counts& c) { set(c, how); });
         set(counts, how);
         chosen(how);
+        alone = input.one_piece();
       },
-      [&](std::string& piece) { counter.add(piece, counts); });
+      [&](std::string& piece) {
+        if (alone) {
+          counts.add_words(piece);
+        } else {
+          counter.add(piece, counts);
+        }
+      });
   counter.flush(counts);
   return done;
 }

@@ -34,7 +34,8 @@ bool is_known_encoding(std::string_view name) {
 }
 
 bool is_utf8_name(std::string_view name) {
-  return ucnv_compareNames(std::string(name).c_str(), "UTF-8") == 0;
+  // The name nearly every text is read by, asked once a file, needs no call.
+  return name == "UTF-8" || ucnv_compareNames(std::string(name).c_str(), "UTF-8") == 0;
 }
 
 stream_decoder::stream_decoder(std::string_view encoding) : converter_(open_converter(encoding)) {

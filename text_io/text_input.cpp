@@ -1,7 +1,12 @@
 #include "text_io/text_input.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "model/plain_text.h"
@@ -30,28 +35,55 @@ std::string invalid_in(const std::string& encoding, std::size_t offset) {
 }  // namespace
 
 file_source::file_source(const std::string& path)
-    : file_(path == "-" ? stdin : std::fopen(path.c_str(), "rb")) {
-  if (!file_) error_ = std::strerror(errno);
+    : fd_(path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC)),
+      left_(SIZE_MAX) {
+  if (fd_ < 0) {
+    error_ = std::strerror(errno);
+    return;
+  }
+  struct stat about {};
+  if (fstat(fd_, &about) != 0) {
+    error_ = std::strerror(errno);
+  } else if (S_ISDIR(about.st_mode)) {
+    error_ = std::strerror(EISDIR);
+  } else if (S_ISREG(about.st_mode)) {
+    left_ = static_cast<std::size_t>(about.st_size);
+  }
 }
 
 file_source::~file_source() {
-  if (file_ && file_ != stdin) std::fclose(file_);
+  if (fd_ >= 0 && fd_ != STDIN_FILENO) ::close(fd_);
 }
 
 std::string file_source::read(std::string& out, std::size_t n) {
-  // The room is reserved at once but filled a step at a time: resize() writes zeros over all it
-  // adds, and a whole chunk zeroed for every small file would cost more than counting it.
+  // A regular file is read in steps no longer than what it has left and a byte more (to see
+  // that it ended, or grew), so a small one costs a small buffer and one read; one that grew is
+  // read on as a stream.
   constexpr std::size_t kStep = std::size_t{64} << 10;
-  out.reserve(out.size() + n);
+  out.reserve(out.size() + (left_ == SIZE_MAX ? n : std::min(n, left_ + 1)));
   for (std::size_t left = n; left > 0;) {
     const std::size_t old = out.size();
-    const std::size_t want = std::min(left, kStep);
+    std::size_t want = std::min(left, kStep);
+    if (left_ != SIZE_MAX) want = std::min(want, left_ + 1);
     out.resize(old + want);
-    const std::size_t got = std::fread(out.data() + old, 1, want, file_);
+    // A pipe or a terminal may give less than asked: read on until the step is full or the
+    // input ends. A regular file gives less only at its end.
+    std::size_t got = 0;
+    while (got < want) {
+      const ssize_t r = ::read(fd_, out.data() + old + got, want - got);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) {
+        const int failure = errno;
+        out.resize(old + got);
+        return std::strerror(failure);
+      }
+      got += static_cast<std::size_t>(r);
+      if (r == 0 || left_ != SIZE_MAX) break;
+    }
     out.resize(old + got);
-    if (std::ferror(file_)) return std::strerror(errno);
     if (got < want) break;  // the end of the input
     left -= got;
+    if (left_ != SIZE_MAX) left_ = got > left_ ? SIZE_MAX : left_ - got;
   }
   return {};
 }
@@ -105,18 +137,24 @@ std::string_view text_input::start() {
       have += piece.size();
       held_.push_back(std::move(piece));
     }
+    // Nearly always the first piece holds the start: it is looked at where it is.
+    if (held_.size() == 1) return text_start(held_.front());
     for (const std::string& piece : held_) {
       start_.append(piece, 0, std::min(piece.size(), wanted - start_.size()));
       if (start_.size() == wanted) break;
     }
   }
-  return text_start(start_);
+  return text_start(held_.size() == 1 && start_.empty() ? std::string_view(held_.front())
+                                                        : std::string_view(start_));
 }
 
 text_input::status text_input::next(std::string& piece) {
-  if (!held_.empty()) {
-    piece.swap(held_.front());
-    held_.pop_front();
+  if (handed_ < held_.size()) {
+    piece.swap(held_[handed_++]);
+    if (handed_ == held_.size()) {
+      held_.clear();
+      handed_ = 0;
+    }
     return status::piece;
   }
   return read_piece(piece);

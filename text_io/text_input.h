@@ -20,10 +20,10 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text_io/text_decoding.h"
 
@@ -50,8 +50,11 @@ class file_source final : public byte_source {
   std::string read(std::string& out, std::size_t n) override;
 
  private:
-  std::FILE* file_;
+  int fd_;
   std::string error_;
+  // For a regular file, the bytes it had left when last looked at: a small file takes a
+  // small buffer, not a whole chunk's. SIZE_MAX for a pipe or a device.
+  std::size_t left_;
 };
 
 // memory_source: bytes held in memory, for tests and fuzzers; `bytes` must outlive the source.
@@ -91,10 +94,16 @@ class text_input {
   // start: the start of the text, which decides how it is cut (text_cut.h): its first
   // kDetectionBytes (segment/script.h), cut back to a whole character, or all of it when
   // shorter, whatever the chunk size: the pieces it takes are read ahead and held for next.
-  // Call it before the first next(); the view is valid while the input lives. A fault within
+  // Call it before the first next(); the view is valid until then. A fault within
   // the start ends it there (the pieces before the fault still come from next, then the fault).
   // Throws std::bad_alloc.
   std::string_view start();
+
+  // one_piece: whether, once start() has read ahead, the whole text is one piece, with no fault:
+  // a reader may then count it where it stands, without handing it to another thread.
+  bool one_piece() const {
+    return start_read_ && held_.size() == 1 && handed_ == 0 && at_end_ && fault_.empty();
+  }
 
   // fault: "" or what ended the text: the source's reason, or "invalid ENCODING at byte N",
   // N counting from 0 in the file as read, at the first byte of the bad sequence (for bad
@@ -134,8 +143,9 @@ class text_input {
   bool at_end_ = false;
   bool fault_waits_ = false;  // the piece before the fault went out; the fault comes next
   bool start_read_ = false;
-  std::string start_;             // the first bytes of the text, for start()
-  std::deque<std::string> held_;  // pieces read ahead by start()
+  std::string start_;              // the first bytes of the text, for start()
+  std::vector<std::string> held_;  // pieces read ahead by start()
+  std::size_t handed_ = 0;         // of them, handed on by next()
   std::string fault_;
   std::string warning_;
 };

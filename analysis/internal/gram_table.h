@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "analysis/internal/huge_pages.h"
@@ -25,27 +26,38 @@ class gram_table {
 
   unsigned n() const { return n_; }
   // add: counts the gram `ids` (n of them) `count` times more; a new gram takes the next index.
-  // Amortised O(n). Throws std::bad_alloc (the table is then as before the call).
-  void add(const std::uint32_t* ids, std::uint64_t count = 1);
+  // Returns the gram's index. Amortised O(n). Throws std::bad_alloc (the table is then as before
+  // the call).
+  std::uint32_t add(const std::uint32_t* ids, std::uint64_t count = 1);
+  // at: the ids and the count of the gram of index `i` (i < size()). O(n).
+  std::pair<std::span<const std::uint32_t>, std::uint64_t> at(std::uint32_t i) const {
+    const std::uint32_t* slot = slots_.data() + std::size_t{slot_of_[i]} * stride_;
+    return {std::span<const std::uint32_t>(slot, n_), count_of(slot)};
+  }
   // add_each: add(ids + s) for each s of `starts`, in order: the slots of a batch are fetched
-  // from memory together. Throws std::bad_alloc (the grams before the failing one stay).
-  void add_each(const std::uint32_t* ids, std::span<const std::uint32_t> starts);
+  // from memory together; the index of each gram, and its count after it, go to the same place
+  // of `indexes` and `counts` when given (both, as many as starts). Throws std::bad_alloc (the
+  // grams before the failing one stay).
+  void add_each(const std::uint32_t* ids, std::span<const std::uint32_t> starts,
+                std::uint32_t* indexes = nullptr, std::uint64_t* counts = nullptr);
+  // set_count: the gram of index `i` (i < size()) is counted `count` times.
+  void set_count(std::uint32_t i, std::uint64_t count) {
+    std::memcpy(slots_.data() + std::size_t{slot_of_[i]} * stride_ + n_ + 1, &count, sizeof count);
+  }
+  // truncate: forgets the grams of index `size` or more (size <= size()), so that the next new
+  // gram takes index `size` again. O(grams forgotten).
+  void truncate(std::size_t size);
   std::size_t size() const { return size_; }
-  // for_each: calls f(ids, count) for every gram, in order of index. O(slots). Throws
-  // std::bad_alloc.
+  // for_each: calls f(ids, count) for every gram, in order of index. O(grams).
   template <class F>
   void for_each(F f) const {
-    std::vector<std::uint32_t> at(size_);
-    for (std::size_t s = 0; s < slot_count_; ++s) {
-      const std::uint32_t* slot = slots_.data() + s * stride_;
-      if (slot[n_] != 0) at[slot[n_] - 1] = static_cast<std::uint32_t>(s);
-    }
-    for (const std::uint32_t s : at) {
+    for (const std::uint32_t s : slot_of_) {
       const std::uint32_t* slot = slots_.data() + std::size_t{s} * stride_;
       f(std::span<const std::uint32_t>(slot, n_), count_of(slot));
     }
   }
-  // clear: forgets every gram; the memory is kept.
+  // clear: forgets every gram; the memory is kept. O(grams): a table of one small file's grams,
+  // after a large one, costs what it holds, not its slots.
   void clear();
 
  private:
@@ -57,7 +69,11 @@ class gram_table {
   }
   std::uint64_t hash(const std::uint32_t* ids) const;
   void grow();
-  void add_hashed(const std::uint32_t* ids, std::uint64_t h, std::uint64_t count);
+  // erase_slot: empties slot `hole`, moving the slots after it that must fill it.
+  void erase_slot(std::size_t hole);
+  // add_hashed: as add, `h` the gram's hash; the gram's count after it in `now`.
+  std::uint32_t add_hashed(const std::uint32_t* ids, std::uint64_t h, std::uint64_t count,
+                           std::uint64_t& now);
 
   unsigned n_;
   unsigned stride_;
@@ -65,6 +81,7 @@ class gram_table {
   std::size_t size_ = 0;
   std::size_t slot_count_ = 0;  // a power of two
   big_vector<std::uint32_t> slots_;
+  std::vector<std::uint32_t> slot_of_;  // by index: the slot of each gram
 };
 
 }  // namespace cipin

@@ -365,3 +365,30 @@ def test_keyness_against_a_reference_with_no_words_is_refused(tmp_path):
     out, err, status = run("--keyness", str(empty), "texts/a.txt", check=False)
     assert (out, status) == ("", 1)
     assert err == "cipin-cli: the reference files hold no word to weigh against\n"
+
+
+def test_ngrams_ranked_after_each_of_many_files_as_if_counted_afresh(tmp_path):
+    """After each file the ranking is that of every good file so far, whatever files came
+    before, bad ones among them (they add nothing)."""
+    if not BENCH_TEXT:
+        pytest.skip("CIPIN_BENCH_TEXT names no benchmark text")
+    with open(BENCH_TEXT, encoding="utf-8") as f:
+        text = f.read()[:60_000]
+    paths = []
+    for i in range(12):
+        path = tmp_path / ("%02d.txt" % i)
+        path.write_text(text[i * 5000:(i + 1) * 5000], encoding="utf-8")
+        paths.append(str(path))
+    bad = tmp_path / "bad.txt"
+    bad.write_bytes(text[:5000].encode("utf-8") + b"\xff")
+    paths.insert(5, str(bad))
+    for top in ("3", "40"):
+        out, _, status = run("--ngrams", "2", "--top", top, "--format", "tsv", *paths,
+                             check=False)
+        assert status == 1
+        tables = out.split("\n\n")
+        good = [p for p in paths if p != str(bad)]
+        assert len(tables) == len(good)
+        for k, table in enumerate(tables):
+            afresh, _, _ = run("--ngrams", "2", "--top", top, "--format", "tsv", *good[:k + 1])
+            assert table.rstrip("\n") == afresh.split("\n\n")[-1].rstrip("\n"), (top, k)
