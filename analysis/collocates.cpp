@@ -41,7 +41,7 @@ void collocates::take(const corpus_cut& piece) {
     o.right_left -= take;
   }
   std::erase_if(open_, [](const open_window& o) { return o.right_left == 0; });
-  for (const std::uint32_t h : piece.hits()) {
+  for (const std::size_t h : piece.hits()) {
     for (std::size_t k = 1; k <= left_; ++k) {
       if (k <= h) {
         see(ids[h - k]);

@@ -122,7 +122,7 @@ void concordance::take(const corpus_cut& piece) {
     }
   }
   for (std::size_t k = 0; k < piece.hits().size(); ++k) {
-    const std::uint32_t h = piece.hits()[k];
+    const std::size_t h = piece.hits()[k];
     const corpus_cut::token& t = tokens[h];
     waiting w;
     w.line.file = file_;

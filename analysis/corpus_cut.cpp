@@ -81,11 +81,10 @@ void corpus_cut::add_words(std::string_view piece) {
     if (!options_.hit.empty() && t == options_.hit) {
       counted_points += cipin::code_points(piece.substr(counted, begin - counted));
       counted = begin;
-      hits_.push_back(static_cast<std::uint32_t>(tokens_.size()));
+      hits_.push_back(tokens_.size());
       hit_offsets_.push_back(counted_points);
     }
-    tokens_.push_back(
-        {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(t.size()), gap});
+    tokens_.push_back({begin, t.size(), gap});
     gap = false;
   });
   code_points_ = cipin::code_points(piece);
@@ -122,7 +121,7 @@ void count_grams(const corpus_cut& piece, std::span<const word_interner::id> ids
   const std::size_t n = table.n();
   // The grams' starts, handed over a batch at a time.
   constexpr std::size_t kBatch = 1024;
-  std::uint32_t starts[kBatch];
+  std::size_t starts[kBatch];
   std::size_t waiting = 0;
   const auto add_waiting = [&] {
     std::uint32_t* out = nullptr;
@@ -140,7 +139,7 @@ void count_grams(const corpus_cut& piece, std::span<const word_interner::id> ids
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     run = tokens[i].after_gap || i == 0 ? 1 : run + 1;
     if (run < n) continue;
-    starts[waiting++] = static_cast<std::uint32_t>(i + 1 - n);
+    starts[waiting++] = i + 1 - n;
     if (waiting == kBatch) add_waiting();
   }
   add_waiting();

@@ -55,8 +55,8 @@ class corpus_cut {
   // A token kept: its bytes in text(), and whether whitespace or punctuation came between it
   // and the token kept before it in the piece (or before it at all, for the first).
   struct token {
-    std::uint32_t begin;
-    std::uint32_t size;
+    std::size_t begin;
+    std::size_t size;
     bool after_gap;
   };
 
@@ -84,7 +84,7 @@ class corpus_cut {
   bool gap_at_end() const { return gap_at_end_; }
   // hits: the indexes of the tokens equal to options.hit, in order; hit_offsets: the place of
   // each in code points from the piece's start.
-  std::span<const std::uint32_t> hits() const { return hits_; }
+  std::span<const std::size_t> hits() const { return hits_; }
   std::span<const std::uint64_t> hit_offsets() const { return hit_offsets_; }
   // worked_out: whether the cutting thread worked out the ids and grams below (a cut made for a
   // counting thread does; the total hands its pieces to its reader as they are, for the reader
@@ -108,7 +108,7 @@ class corpus_cut {
   std::uint64_t code_points_ = 0;
   bool gap_at_end_ = false;
   bool worked_out_ = false;
-  std::vector<std::uint32_t> hits_;
+  std::vector<std::size_t> hits_;
   std::vector<std::uint64_t> hit_offsets_;
   std::vector<word_interner::id> ids_;
   word_interner words_;

@@ -91,10 +91,10 @@ void word_interner::reserve_for(std::size_t more) {
       const auto fresh = static_cast<id>(size());
       bytes_.append(word);
       starts_.push_back(bytes_.size());
-      s = {fresh + 1, static_cast<std::uint32_t>(word.size()), p.head};
+      s = {fresh + 1, slot_length(word.size()), p.head};
       return fresh;
     }
-    if (s.head == p.head && s.length == word.size() &&
+    if (s.head == p.head && s.length == slot_length(word.size()) &&
         (word.size() <= 8 || word == this->word(s.id_plus_one - 1))) {
       return s.id_plus_one - 1;
     }

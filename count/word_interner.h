@@ -49,9 +49,14 @@ class word_interner {
   // first 8 bytes of its word: the usual lookup settles within one cache line.
   struct slot {
     std::uint32_t id_plus_one;  // 0 for an empty slot
-    std::uint32_t length;
-    std::uint64_t head;  // the first 8 bytes, zero-padded
+    std::uint32_t length;       // slot_length of the word's
+    std::uint64_t head;         // the first 8 bytes, zero-padded
   };
+  // slot_length: a word's length as its slot keeps it: 2^32 - 1 for every word that long or
+  // longer, whose bytes are then compared whole.
+  static std::uint32_t slot_length(std::size_t length) {
+    return length < 0xFFFFFFFFu ? static_cast<std::uint32_t>(length) : 0xFFFFFFFFu;
+  }
   struct probe {
     std::uint64_t head;
     std::size_t start;

@@ -18,7 +18,7 @@ bool is_unified_ideograph(UChar32 c) {
 
 // read_at: the code point at byte `at` of `text` (-1 for an ill-formed sequence), moving `at`
 // past it.
-[[gnu::always_inline]] inline UChar32 read_at(std::string_view text, std::int32_t& at) {
+[[gnu::always_inline]] inline UChar32 read_at(std::string_view text, std::size_t& at) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data()) + at;
   const std::uint8_t lead = bytes[0];
   if (lead < 0x80) {
@@ -27,14 +27,17 @@ bool is_unified_ideograph(UChar32 c) {
   }
   // Most of a Chinese text: three bytes, with a lead that allows any continuation (E0 and ED
   // limit theirs, and go the long way); both continuation bytes are 10xxxxxx.
-  if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED &&
-      static_cast<std::size_t>(at) + 2 < text.size() &&
+  if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && at + 2 < text.size() &&
       ((bytes[1] ^ 0x80) | (bytes[2] ^ 0x80)) < 0x40) {
     at += 3;
     return ((lead & 0x0F) << 12) | ((bytes[1] & 0x3F) << 6) | (bytes[2] & 0x3F);
   }
+  // A window of at most four bytes (the longest sequence) keeps ICU's 32-bit offsets in range,
+  // however long the text.
   UChar32 c;
-  U8_NEXT(text.data(), at, static_cast<std::int32_t>(text.size()), c);
+  std::int32_t length = 0;
+  U8_NEXT(bytes, length, static_cast<std::int32_t>(std::min<std::size_t>(text.size() - at, 4)), c);
+  at += static_cast<std::size_t>(length);
   return c;
 }
 
@@ -159,9 +162,6 @@ void script_converter::convert(std::string_view text, converted_text& out, han_c
   out.copied_to_ = 0;
   out.shifts_.clear();
   out.text_.clear();
-  if (text.size() >= std::numeric_limits<std::uint32_t>::max()) {
-    throw std::length_error("a text to convert is 4 GiB or more");
-  }
   if (one_pass_) {
     convert_in_one_pass(text, out, han);
   } else {
@@ -181,11 +181,11 @@ void script_converter::convert_in_one_pass(std::string_view text, converted_text
   std::uint8_t character_bits = 0;
   for (const index* const* t = others; t != others_end; ++t) character_bits |= (*t)->bit;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto n = static_cast<std::int32_t>(text.size());
+  const std::size_t n = text.size();
   // The characters from a place on, as far as a key has needed them, and where each ends.
   std::int32_t window[conversion_format::kMaxKeyLength];
-  std::int32_t window_ends[conversion_format::kMaxKeyLength];
-  for (std::int32_t i = 0; i < n;) {
+  std::size_t window_ends[conversion_format::kMaxKeyLength];
+  for (std::size_t i = 0; i < n;) {
     if (bytes[i] < 0x80 && !ascii_in_keys_) {
       // No key holds ASCII: skip it eight bytes at a time.
       while (i + 8 <= n) {
@@ -197,7 +197,7 @@ void script_converter::convert_in_one_pass(std::string_view text, converted_text
       while (i < n && bytes[i] < 0x80) ++i;
       continue;
     }
-    std::int32_t next = i;
+    std::size_t next = i;
     const UChar32 c = read_at(text, next);
     if (han && is_unified_ideograph(c)) ++han->han;
     const std::uint8_t f = flags_of(c);
@@ -211,7 +211,7 @@ void script_converter::convert_in_one_pass(std::string_view text, converted_text
       window[0] = c;
       window_ends[0] = next;
       std::size_t read = 1;
-      std::int32_t at = next;
+      std::size_t at = next;
       const auto have = [&](std::size_t k) {
         for (; read <= k; ++read) {
           if (at >= n) return false;
@@ -235,7 +235,7 @@ void script_converter::convert_in_one_pass(std::string_view text, converted_text
       }
       if (key) {
         const std::u32string_view value = tables_->value(*key);
-        std::int32_t begin = i;
+        std::size_t begin = i;
         for (std::size_t k = 0; k < value.size(); ++k) {
           const bool changed = static_cast<std::int32_t>(value[k]) != window[k];
           if (changed) out.replace(begin, window_ends[k], value[k]);
@@ -268,11 +268,11 @@ void script_converter::convert_by_runs(std::string_view text, converted_text& ou
   // A character in no key is never changed, and no key reaches across it: the text falls apart
   // at such characters into runs that convert on their own, and most characters (ASCII, and
   // every Han character the tables do not name) cost one look-up.
-  const auto n = static_cast<std::int32_t>(text.size());
+  const std::size_t n = text.size();
   std::vector<std::int32_t>& run = out.read_;
-  std::vector<std::uint32_t>& starts = out.starts_;
-  for (std::int32_t i = 0; i < n;) {
-    std::int32_t next = i;
+  std::vector<std::size_t>& starts = out.starts_;
+  for (std::size_t i = 0; i < n;) {
+    std::size_t next = i;
     UChar32 c = read_at(text, next);
     if (han && is_unified_ideograph(c)) ++han->han;
     if (!(flags_of(c) & kInKey)) {
@@ -283,7 +283,7 @@ void script_converter::convert_by_runs(std::string_view text, converted_text& ou
     starts.clear();
     bool in_key = true;
     do {
-      starts.push_back(static_cast<std::uint32_t>(i));
+      starts.push_back(i);
       run.push_back(c);
       i = next;
       if (i == n) break;
@@ -292,7 +292,7 @@ void script_converter::convert_by_runs(std::string_view text, converted_text& ou
       in_key = (flags_of(c) & kInKey) != 0;
       if (han && in_key && is_unified_ideograph(c)) ++han->han;
     } while (in_key);
-    starts.push_back(static_cast<std::uint32_t>(i));
+    starts.push_back(i);
     convert_run(out);
     // Write the characters the run changed.
     const std::int32_t* const read = run.data();
@@ -310,7 +310,7 @@ void script_converter::convert_run(converted_text& out) const {
   const std::vector<std::int32_t>& read = out.read_;
   const std::int32_t* const chars = read.data();
   const std::size_t count = read.size();
-  std::vector<std::uint32_t>& ends = out.segment_ends_;
+  std::vector<std::size_t>& ends = out.segment_ends_;
   ends.clear();
   std::size_t run_start = 0;
   for (std::size_t i = 0; i < count;) {
@@ -321,12 +321,12 @@ void script_converter::convert_run(converted_text& out) const {
       ++i;
       continue;
     }
-    if (run_start < i) ends.push_back(static_cast<std::uint32_t>(i));
+    if (run_start < i) ends.push_back(i);
     i += key->length;
-    ends.push_back(static_cast<std::uint32_t>(i));
+    ends.push_back(i);
     run_start = i;
   }
-  if (run_start < count) ends.push_back(static_cast<std::uint32_t>(count));
+  if (run_start < count) ends.push_back(count);
 
   // The chain, step by step, each segment from its start; values keep the length, so each step
   // rewrites the characters in place.
@@ -335,7 +335,7 @@ void script_converter::convert_run(converted_text& out) const {
   std::int32_t* const cp = converted.data();
   for (const std::vector<const index*>& group : steps_) {
     std::size_t begin = 0;
-    for (const std::uint32_t end : ends) {
+    for (const std::size_t end : ends) {
       for (std::size_t i = begin; i < end;) {
         const std::uint8_t flags = flags_of(cp[i]);
         const conversion_tables::entry* key = nullptr;

@@ -82,11 +82,11 @@ class converted_text {
   // one pair after every character whose UTF-8 changed its length.
   std::vector<std::pair<std::size_t, std::size_t>> shifts_;
   // Scratch, by character of the run being converted: its code point as read, as converted,
-  // and its byte offset in the text (one more for the end).
+  // and its byte offset in the text (one more for the end); and where its segments end.
   std::vector<std::int32_t> read_;
   std::vector<std::int32_t> code_points_;
-  std::vector<std::uint32_t> starts_;
-  std::vector<std::uint32_t> segment_ends_;
+  std::vector<std::size_t> starts_;
+  std::vector<std::size_t> segment_ends_;
 };
 
 class script_converter {
@@ -101,9 +101,9 @@ class script_converter {
   // `text` afterwards. O(characters · longest key) at worst: one look-up a character, and a
   // walk of the keys that start with it where some do; ASCII is skipped eight bytes at a time.
   // Memory: the converted text, when something changed (about the text's size); where the
-  // configuration has more than one step (tw2s, hk2s), 12 bytes a character of the longest run
-  // of characters that keys hold. Throws std::bad_alloc; for a text of 4 GiB or more,
-  // std::length_error.
+  // configuration has more than one step (tw2s, hk2s), 20 bytes a character of the longest run
+  // of characters that keys hold. Offsets are 64-bit: a text of any size converts. Throws
+  // std::bad_alloc.
   void convert(std::string_view text, converted_text& out) const;
 
   // convert_word: `word` converted on its own (as a text of its own).

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <stdexcept>
 
 namespace cipin::testing {
 namespace {
@@ -14,6 +15,7 @@ constexpr std::size_t kDisarmed = static_cast<std::size_t>(-1);
 std::atomic<std::size_t> countdown{kDisarmed};
 std::atomic<std::size_t> failing_size{kDisarmed};
 std::atomic<bool> failed{false};
+std::atomic<bool> as_length_error{false};  // a failure throws std::length_error
 std::atomic<std::size_t> live{0};
 std::atomic<std::size_t> calls{0};
 std::atomic<std::size_t> peak{0};
@@ -55,10 +57,17 @@ void release(void* p) noexcept {
 
 void fail_allocation_after(std::size_t n) {
   failed = false;
+  as_length_error = false;
+  countdown = n;
+}
+void throw_length_error_after(std::size_t n) {
+  failed = false;
+  as_length_error = true;
   countdown = n;
 }
 void fail_allocations_from(std::size_t bytes) {
   failed = false;
+  as_length_error = false;
   failing_size = bytes;
 }
 void never_fail() {
@@ -74,10 +83,12 @@ void reset_peak() { peak = live.load(); }
 }  // namespace cipin::testing
 
 using cipin::testing::allocate;
+using cipin::testing::as_length_error;
 using cipin::testing::release;
 
 void* operator new(std::size_t size) {
   if (void* p = allocate(size, 0)) return p;
+  if (as_length_error) throw std::length_error("a size past what this program can hold");
   throw std::bad_alloc();
 }
 void* operator new[](std::size_t size) { return operator new(size); }

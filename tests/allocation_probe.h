@@ -10,6 +10,9 @@ namespace cipin::testing {
 // fail_allocation_after: the allocation after the next `n` ones throws std::bad_alloc, and every
 // later one succeeds again. never_fail cancels a failure that has not happened yet.
 void fail_allocation_after(std::size_t n);
+// throw_length_error_after: as fail_allocation_after, the failing `operator new` throwing
+// std::length_error: a failure of another kind than memory running out.
+void throw_length_error_after(std::size_t n);
 void never_fail();
 // fail_allocations_from: until never_fail, every allocation of `bytes` or more throws
 // std::bad_alloc, as when memory runs out for large blocks only.

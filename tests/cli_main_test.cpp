@@ -80,5 +80,33 @@ TEST(cli_main, OutOfMemoryAnywhereIsOneLineAndStatusOne) {
   }
 }
 
+// Whatever else gives out (a length past what a size holds, say) ends the run with one line
+// and status 1, never past cli_main.
+TEST(cli_main, AnyOtherFailureIsOneLineAndStatusOne) {
+  temp_dir dir;
+  write_file(dir.file("a.txt"), "我来到北京清华大学，小明和小红在北京。\n");
+  const std::string a = dir.file("a.txt");
+  const std::vector<std::string_view> args = {"-j", "1", a, a};
+  for (std::size_t n = 0;; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " failing");
+    file_ptr out(std::tmpfile()), err(std::tmpfile());
+    ASSERT_TRUE(out && err);
+    int status = -1;
+    bool failed = false;
+    throw_length_error_after(n);
+    EXPECT_NO_THROW(status = cli_main(args, out.get(), err.get()));
+    failed = allocation_failed();
+    never_fail();
+    if (!failed) {
+      EXPECT_GT(n, 20u) << "every allocation of the run was made to fail once";
+      break;
+    }
+    const std::string said = contents(err.get());
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(said, "cipin-cli: a size past what this program can hold\n");
+    if (HasFailure()) break;
+  }
+}
+
 }  // namespace
 }  // namespace cipin::testing

@@ -16,6 +16,8 @@
 #include "formats/ranking_formats.h"
 #include "printers.h"
 #include "run_process.h"
+#include "segment/script.h"
+#include "segment/script_converter.h"
 #include "segment/segmenter.h"
 #include "token_fingerprint.h"
 
@@ -410,6 +412,50 @@ TEST(long_inputs, BadBytesAreReportedWhenTheyAreRead) {
     EXPECT_EQ(r.err, "cipin-cli: " + dir.file("ff.bin") + ": invalid UTF-8 at byte 0\n");
     EXPECT_LT(r.peak_rss_kb - one.peak_rss_kb, 16 * 1024) << threads;
   }
+}
+
+// available_memory: what /proc/meminfo says the system can give without swapping, in bytes.
+std::size_t available_memory() {
+  std::ifstream meminfo("/proc/meminfo");
+  std::string name;
+  std::size_t kb = 0;
+  std::string unit;
+  while (meminfo >> name >> kb >> unit) {
+    if (name == "MemAvailable:") return kb << 10;
+  }
+  return 0;
+}
+
+// A traditional text past 2 GiB, where 32-bit offsets turn negative, is converted whole, and its
+// spans lead back to the text. It needs twice its size in memory and skips, saying so, where
+// that is not there.
+TEST(long_inputs, ATraditionalTextPastTwoGibibytesIsConverted) {
+  constexpr std::size_t kSize = (std::size_t{9} << 28) + 12;  // 2.25 GiB
+  const std::size_t needed = 2 * kSize + (std::size_t{1} << 30);
+  if (available_memory() < needed) {
+    GTEST_SKIP() << "needs " << (needed >> 20) << " MiB of free memory; this machine has "
+                 << (available_memory() >> 20) << " MiB";
+  }
+  const std::string sentence = "臺灣的軟體與資訊。";  // every character three bytes, as converted
+  std::string text;
+  text.reserve(kSize);
+  text = sentence;
+  while (2 * text.size() <= kSize) text += text;
+  while (text.size() + sentence.size() <= kSize) text += sentence;
+  const script_converter& t2s = *converter_for(script::traditional);
+  converted_text converted;
+  t2s.convert(text, converted);
+  ASSERT_TRUE(converted.changed());
+  ASSERT_EQ(converted.text().size(), text.size());
+  const std::string simplified = t2s.convert_word(sentence);
+  EXPECT_EQ(simplified, "台湾的软体与资讯。");
+  const std::string_view last = converted.text().substr(text.size() - sentence.size());
+  EXPECT_EQ(last, simplified);
+  EXPECT_EQ(converted.original(last), sentence);
+  // Past 2 GiB and past 4 GiB's half: a sentence there is converted as the first one is.
+  const std::size_t past = ((std::size_t{1} << 31) / sentence.size() + 1) * sentence.size();
+  EXPECT_EQ(converted.text().substr(past, sentence.size()), simplified);
+  EXPECT_EQ(converted.text().substr(0, sentence.size()), simplified);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ std::uint32_t gram_table::add(const std::uint32_t* ids, std::uint64_t count) {
   return add_hashed(ids, hash(ids), count, now);
 }
 
-void gram_table::add_each(const std::uint32_t* ids, std::span<const std::uint32_t> starts,
+void gram_table::add_each(const std::uint32_t* ids, std::span<const std::size_t> starts,
                           std::uint32_t* indexes, std::uint64_t* counts) {
   while (2 * (size_ + starts.size()) > slot_count_) grow();
   constexpr std::size_t kBatch = 32;

@@ -38,7 +38,7 @@ class gram_table {
   // from memory together; the index of each gram, and its count after it, go to the same place
   // of `indexes` and `counts` when given (both, as many as starts). Throws std::bad_alloc (the
   // grams before the failing one stay).
-  void add_each(const std::uint32_t* ids, std::span<const std::uint32_t> starts,
+  void add_each(const std::uint32_t* ids, std::span<const std::size_t> starts,
                 std::uint32_t* indexes = nullptr, std::uint64_t* counts = nullptr);
   // set_count: the gram of index `i` (i < size()) is counted `count` times.
   void set_count(std::uint32_t i, std::uint64_t count) {
