@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "model/model.h"
+#include "segment/segmenter.h"
 #include "segment/text_cut.h"
 
 namespace cipin {
@@ -80,21 +82,37 @@ bool by_right(const concordance_line& a, const concordance_line& b) {
   return c != 0 ? c < 0 : by_place(a, b);
 }
 
-std::vector<concordance_line> concordance_of(std::string_view text, const std::string& word,
-                                             std::size_t context, const cut_choice& choice) {
-  std::vector<concordance_line> lines;
-  concordance reader(context, false,
-                     [&](concordance_line&& line) { lines.push_back(std::move(line)); });
-  corpus_cut_options options;
-  options.hit = word;
-  corpus_cut cut(options, &reader);
+std::vector<text_hit> hits_of(std::string_view text, std::string_view word,
+                              const cut_choice& choice) {
+  std::vector<text_hit> hits;
+  if (!is_corpus_token(word)) return hits;
   text = without_byte_order_mark(text);
   const text_cut how = choice.of(text_start(text));
-  cut.set_conversion(how.converter, how.user);
-  reader.start_file(0);
-  cut.add_words(text);
-  reader.end_file();
-  return lines;
+  segmenter seg(model::builtin());
+  seg.set_conversion(how.converter, how.user);
+  // Places in code points are counted from one hit to the next.
+  std::size_t counted = 0;
+  std::uint64_t points = 0;
+  seg.segment(text, [&](std::string_view token) {
+    if (token != word) return;
+    const auto begin = static_cast<std::size_t>(token.data() - text.data());
+    points += code_points(text.substr(counted, begin - counted));
+    counted = begin;
+    hits.push_back({begin, token.size(), points});
+  });
+  return hits;
+}
+
+concordance_line line_at(std::string_view text, const text_hit& hit, std::size_t context) {
+  text = without_byte_order_mark(text);
+  concordance_line line;
+  line.offset = hit.offset;
+  const std::string_view before = text.substr(0, hit.begin);
+  line.left = shown_context(before.substr(last_code_points(before, context).first));
+  line.word = text.substr(hit.begin, hit.size);
+  const std::string_view after = text.substr(hit.begin + hit.size);
+  line.right = shown_context(after.substr(0, first_code_points(after, context).first));
+  return line;
 }
 
 concordance::concordance(std::size_t context, bool sort_tokens,

@@ -43,13 +43,25 @@ std::string shown_context(std::string_view text);
 bool by_left(const concordance_line& a, const concordance_line& b);
 bool by_right(const concordance_line& a, const concordance_line& b);
 
-// concordance_of: every occurrence of `word` in `text` (one whole text, a byte-order mark at its
-// start left out, cut as `choice` decides, as a tally with that choice cuts it) with `context`
-// code points each side, in order of place, file 0. O(the cut of the text); throws
-// std::bad_alloc.
-std::vector<concordance_line> concordance_of(std::string_view text, const std::string& word,
-                                             std::size_t context,
-                                             const cut_choice& choice = cut_choice());
+// A place of a word in a whole text: its bytes (from the text's start, a byte-order mark left
+// out) and its first code point.
+struct text_hit {
+  std::size_t begin = 0;
+  std::size_t size = 0;
+  std::uint64_t offset = 0;
+};
+
+// hits_of: every occurrence of `word` in `text` (one whole text, a byte-order mark at its start
+// left out, cut as `choice` decides, as a tally with that choice cuts it): each corpus token
+// equal to it, as --kwic finds them, in order. Memory: the hits (24 bytes each) and the cut's
+// scratch; O(the cut of the text). Throws std::bad_alloc.
+std::vector<text_hit> hits_of(std::string_view text, std::string_view word,
+                              const cut_choice& choice = cut_choice());
+
+// line_at: the concordance line of `hit` (from hits_of with the same `text`) with `context`
+// code points each side, as the concordance reader shows them, file 0 (no sort tokens).
+// O(context). Throws std::bad_alloc.
+concordance_line line_at(std::string_view text, const text_hit& hit, std::size_t context);
 
 class concordance : public corpus_reader {
  public:

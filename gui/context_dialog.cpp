@@ -10,8 +10,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
+#include <climits>
 #include <cstdio>
 #include <new>
 #include <set>
@@ -21,35 +22,58 @@
 
 namespace cipin::gui {
 
-context_dialog::context_dialog(const QString& word, std::vector<concordance_line> lines,
+context_model::context_model(std::string text, std::vector<text_hit> hits, QObject* parent)
+    : QAbstractTableModel(parent), text_(std::move(text)), hits_(std::move(hits)) {}
+
+int context_model::rowCount(const QModelIndex& parent) const {
+  // A view counts rows in int: more places than that are not shown (nor copied or saved).
+  return parent.isValid() ? 0 : static_cast<int>(std::min<std::size_t>(hits_.size(), INT_MAX));
+}
+
+int context_model::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 4; }
+
+concordance_line context_model::line(std::size_t r, std::size_t context) const {
+  return line_at(text_, hits_[r], context);
+}
+
+QVariant context_model::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  const int column = index.column();
+  if (role == Qt::TextAlignmentRole) {
+    // The word stands in one column between its contexts, the left one ending at it.
+    const Qt::Alignment side[] = {Qt::AlignRight, Qt::AlignRight, Qt::AlignHCenter, Qt::AlignLeft};
+    return QVariant::fromValue(side[column] | Qt::AlignVCenter);
+  }
+  if (role != Qt::DisplayRole) return {};
+  const std::size_t r = static_cast<std::size_t>(index.row());
+  if (column == 0) return QString::number(hits_[r].offset);
+  const concordance_line l = line(r, context_dialog::kContext);
+  const std::string& cell = column == 1 ? l.left : column == 2 ? l.word : l.right;
+  return QString::fromStdString(cell);
+}
+
+QVariant context_model::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  const QString names[] = {QStringLiteral("位置"), QStringLiteral("上文"), QStringLiteral("词"),
+                           QStringLiteral("下文")};
+  return section >= 0 && section < 4 ? names[section] : QVariant();
+}
+
+context_dialog::context_dialog(const QString& word, std::string text, std::vector<text_hit> hits,
                                QWidget* parent)
-    : QDialog(parent), lines_(std::move(lines)) {
+    : QDialog(parent), model_(new context_model(std::move(text), std::move(hits), this)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("查看上下文：%1").arg(word));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(
-      QStringLiteral("“%1”在文本框中出现 %2 次").arg(word).arg(qulonglong(lines_.size())), this));
+      QStringLiteral("“%1”在文本框中出现 %2 次").arg(word).arg(qulonglong(model_->lines())), this));
 
-  table_ = new QTableWidget(static_cast<int>(lines_.size()), 4, this);
-  table_->setHorizontalHeaderLabels({QStringLiteral("位置"), QStringLiteral("上文"),
-                                     QStringLiteral("词"), QStringLiteral("下文")});
+  table_ = new QTableView(this);
+  table_->setModel(model_);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->verticalHeader()->hide();
   table_->setWordWrap(false);
-  for (std::size_t r = 0; r < lines_.size(); ++r) {
-    const concordance_line& line = lines_[r];
-    const auto cell = [&](int column, const QString& text, Qt::Alignment alignment) {
-      auto* item = new QTableWidgetItem(text);
-      item->setTextAlignment(alignment | Qt::AlignVCenter);
-      table_->setItem(static_cast<int>(r), column, item);
-    };
-    cell(0, QString::number(line.offset), Qt::AlignRight);
-    // The word stands in one column between its contexts, the left one ending at it.
-    cell(1, QString::fromStdString(line.left), Qt::AlignRight);
-    cell(2, QString::fromStdString(line.word), Qt::AlignHCenter);
-    cell(3, QString::fromStdString(line.right), Qt::AlignLeft);
-  }
   table_->resizeColumnsToContents();
   table_->horizontalHeader()->setStretchLastSection(true);
   layout->addWidget(table_);
@@ -74,7 +98,7 @@ context_dialog::context_dialog(const QString& word, std::vector<concordance_line
 QByteArray context_dialog::tsv(const std::vector<std::size_t>& rows) const {
   kwic_writer writer(kContext, ranking_format::tsv);
   std::string text = writer.start();
-  for (const std::size_t r : rows) writer.line(text, lines_[r], kSourceName);
+  for (const std::size_t r : rows) writer.line(text, model_->line(r, kContext), kSourceName);
   return QByteArray(text.data(), qsizetype(text.size()));
 }
 
@@ -85,7 +109,9 @@ void context_dialog::copy_rows() {
   }
   std::vector<std::size_t> rows(chosen.begin(), chosen.end());
   if (rows.empty()) {
-    for (std::size_t r = 0; r < lines_.size(); ++r) rows.push_back(r);
+    for (std::size_t r = 0; r < static_cast<std::size_t>(model_->rowCount()); ++r) {
+      rows.push_back(r);
+    }
   }
   if (rows.empty()) return;
   QApplication::clipboard()->setText(QString::fromUtf8(tsv(rows)));
@@ -103,7 +129,9 @@ void context_dialog::save_as() {
   QString fault;
   try {
     std::vector<std::size_t> rows;
-    for (std::size_t r = 0; r < lines_.size(); ++r) rows.push_back(r);
+    for (std::size_t r = 0; r < static_cast<std::size_t>(model_->rowCount()); ++r) {
+      rows.push_back(r);
+    }
     fault = write_whole(path, rows.empty() ? QByteArray() : tsv(rows));
   } catch (const std::bad_alloc&) {
     fault = QStringLiteral("out of memory");

@@ -147,17 +147,17 @@ QMenu* main_window::make_menu(const result_slot* slot) {
 }
 
 void main_window::show_context(const QString& word) {
-  std::vector<concordance_line> lines;
+  context_dialog* dialog = nullptr;
   try {
-    const QByteArray text = box_text_utf8();
-    lines = concordance_of(std::string_view(text.constData(), std::size_t(text.size())),
-                           word.toStdString(), context_dialog::kContext);
+    const QByteArray box = box_text_utf8();
+    std::string text(box.constData(), std::size_t(box.size()));
+    std::vector<text_hit> hits = hits_of(text, word.toStdString());
+    dialog = new context_dialog(word, std::move(text), std::move(hits), this);
   } catch (const std::bad_alloc&) {
     std::fputs("cipin: the context failed: out of memory\n", stderr);
     QMessageBox::warning(this, QStringLiteral("查看上下文"), QStringLiteral("内存不足"));
     return;
   }
-  auto* dialog = new context_dialog(word, std::move(lines), this);
   dialog->show();
   dialog->activateWindow();
 }

@@ -161,7 +161,18 @@ bool segmenter::converts(std::string_view text) {
 void segmenter::cut(std::string_view text, token_sink sink) {
   if (converts(text)) {
     const converted_text& c = converted_;
-    run_as_is(c.text(), [&](std::string_view token) { sink(c.original(token)); });
+    const std::string_view converted = c.text();
+    converted_run_ = &c;
+    struct as_it_stands_again {
+      segmenter& s;
+      ~as_it_stands_again() { s.converted_run_ = nullptr; }
+    } guard{*this};
+    run_as_is(converted, [&](std::string_view token) {
+      // Full mode's gathered runs are built of the original's spans already (cut_all_block).
+      const bool in_text = token.data() >= converted.data() &&
+                           token.data() + token.size() <= converted.data() + converted.size();
+      sink(in_text ? c.original(token) : token);
+    });
   } else {
     run_as_is(text, sink);
   }
@@ -722,7 +733,9 @@ void segmenter::cut_all_block(std::string_view block, token_sink sink) {
       const std::size_t last = ends_[0];
       if (ascii_alnum_at(k)) {
         english = true;
-        english_ += span(k, last);
+        // Built as the text spells it: the run joins words that need not adjoin, so no span of
+        // the text is it.
+        english_ += converted_run_ ? converted_run_->original(span(k, last)) : span(k, last);
       }
       if (!english) sink(span(k, last));
       covered = static_cast<std::ptrdiff_t>(last);

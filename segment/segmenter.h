@@ -94,8 +94,8 @@ class segmenter {
   //    characters (Python's \s) and "\r\n" are tokens and each stretch between them is one,
   //    the empty stretches between neighbours included: here alone a token may be empty, and
   //    tokens overlap. A gathered run is built from the words it joins, which need not adjoin
-  //    in the text: it is a view into the segmenter, valid until `sink` returns; every other
-  //    token is a view into `text`.
+  //    in the text (as the text spells them, when it is cut converted): it is a view into the
+  //    segmenter, valid until `sink` returns; every other token is a view into `text`.
   // An ill-formed sequence is a token of its own, as in segment. Cost and errors as segment's;
   // full mode walks the tries once from every character.
   void segment_as_reference(std::string_view text, cut_mode mode, token_sink sink);
@@ -164,6 +164,8 @@ class segmenter {
   const user_words* user_;
   const script_converter* converter_ = nullptr;
   converted_text converted_;
+  // While a converted text is cut: its conversion, for the runs full mode builds.
+  const converted_text* converted_run_ = nullptr;
   const std::uint8_t* ascii_;
   bool words_only_ = false;  // the call is segment_words
   // The call is segment_as_reference or tag_as_reference, in mode_.

@@ -3,8 +3,10 @@
 // the original; the compiler's refusals; the detection of a text's script; and the cut of a
 // converted text.
 #include <gtest/gtest.h>
+
 #include <sys/mman.h>
 #include <unicode/utf8.h>
+#include <algorithm>
 
 #include <cstring>
 #include <fstream>
@@ -419,6 +421,28 @@ TEST(segmenter, TagsTraditionalTextByItsConversion) {
     EXPECT_EQ(traditional[i].second, simplified[i].second) << traditional[i].first;
   }
   EXPECT_EQ(traditional.front().first, "臺灣");
+}
+
+// Full mode over converted text: its tokens are those of the conversion, spelt as the text
+// spells them, the runs it builds of words that need not adjoin too.
+TEST(segmenter, FullModeOfConvertedTextKeepsTheTextsSpelling) {
+  const std::string text = "穿T卹的人，穿T卹衫";
+  segmenter plain;
+  std::vector<std::string> expected;
+  plain.segment_as_reference(ours("t2s", text), cut_mode::full,
+                             [&](std::string_view token) { expected.emplace_back(token); });
+  segmenter seg;
+  seg.set_conversion(converter_for(script::traditional), nullptr);
+  std::vector<std::string> got;
+  EXPECT_NO_THROW(seg.segment_as_reference(
+      text, cut_mode::full, [&](std::string_view token) { got.emplace_back(token); }));
+  ASSERT_EQ(got.size(), expected.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(code_points(got[i]), code_points(expected[i])) << i;
+    EXPECT_EQ(ours("t2s", got[i]), expected[i]) << i;
+    EXPECT_EQ(got[i].find("恤"), std::string::npos) << got[i];
+  }
+  EXPECT_NE(std::find(got.begin(), got.end(), "T卹"), got.end());
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include <memory>
 
 #include "allocation_probe.h"
+#include "gui/context_dialog.h"
 #include "gui/input_box.h"
 #include "gui/main_window.h"
 #include "gui/qt_translations.h"
@@ -35,6 +36,7 @@
 #include "gui/startup.h"
 
 using cipin::left_out_words;
+using cipin::gui::context_dialog;
 using cipin::gui::main_window;
 using cipin::gui::result_slot;
 using cipin::gui::save_chart_of;
@@ -496,6 +498,36 @@ class main_window_test : public QObject {
     QCOMPARE(entries, (QStringList{QStringLiteral("保存词频表…"), QStringLiteral("保存词云…"),
                                    QStringLiteral("保存柱状图…")}));
     delete menu;
+  }
+
+  // A word's contexts in a large paste: the table shows its rows from the text and the places
+  // alone, a few bytes a place, never an item a cell; rows as cipin-cli's --kwic writes them.
+  void contexts_of_a_frequent_word_cost_their_places() {
+    main_window w(std::tmpfile());
+    const QString sentence = QStringLiteral("北京欢迎你，我们爱北京。\n");
+    constexpr int kTimes = 100000;
+    w.text_box()->setPlainText(sentence.repeated(kTimes));
+    cipin::testing::reset_peak();
+    const std::size_t before = cipin::testing::live_bytes();
+    w.show_context(QStringLiteral("北京"));
+    auto* dialog = w.findChild<context_dialog*>();
+    QVERIFY(dialog);
+    const std::size_t text_bytes = static_cast<std::size_t>(sentence.toUtf8().size()) * kTimes;
+    const std::size_t places = 2 * kTimes;
+    QCOMPARE(static_cast<std::size_t>(dialog->model()->rowCount()), places);
+    // The text once as UTF-8 and once more while it is copied out of the box, 24 bytes a place.
+    QVERIFY2(cipin::testing::peak_bytes() - before < 3 * text_bytes + 32 * places + (16 << 20),
+             qPrintable(QString::number(cipin::testing::peak_bytes() - before)));
+    const QByteArray tsv = dialog->tsv({0, places - 1});
+    // Twenty characters each side, line ends (the box's last among them) shown as spaces.
+    const QString shown = sentence.repeated(3).replace('\n', ' ');
+    const qsizetype length = sentence.size();
+    QCOMPARE(QString::fromUtf8(tsv),
+             QStringLiteral("文本框\t0\t\t北京\t%1\n文本框\t%2\t%3\t北京\t。 \n")
+                 .arg(shown.mid(2, 20))
+                 .arg(length * kTimes - 4)
+                 .arg(shown.mid(3 * length - 4 - 20, 20)));
+    dialog->close();
   }
 
   // Qt's own dialogs speak the system's language: under LANG=zh_CN.UTF-8 (a run of its own),
