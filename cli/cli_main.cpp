@@ -164,9 +164,19 @@ int run(const std::vector<std::string_view>& args, std::FILE* out, std::FILE* er
   const picture_module* pictures = nullptr;
   picture_request request{{}, o.cloud, o.cloud_path, o.chart, o.chart_path};
   if (draws) {
-    std::string error;
+    // A module that cannot be loaded, or no room to draw, is a resource that failed (1); a
+    // build that draws nothing, or options the module refuses, a request it cannot serve (2).
+    std::string error = CIPIN_DRAWS ? drawing_room_fault(request) : std::string();
+    if (!error.empty()) {
+      write_to(err, "cipin-cli: " + error + "\n");
+      return 1;
+    }
     pictures = load_picture_module(error);
-    if (pictures) error = pictures->check(request);
+    if (!pictures) {
+      write_to(err, "cipin-cli: " + error + "\n");
+      return CIPIN_DRAWS ? 1 : 2;
+    }
+    error = pictures->check(request);
     if (!error.empty()) {
       write_to(err, "cipin-cli: " + error + "\n");
       return 2;
@@ -178,6 +188,11 @@ int run(const std::vector<std::string_view>& args, std::FILE* out, std::FILE* er
   // reached standard output.
   if (pictured && !flush_checked(out, err)) return 1;
   if (pictured) {
+    // Counting may have taken what room there was.
+    if (const std::string fault = drawing_room_fault(request); !fault.empty()) {
+      write_to(err, "cipin-cli: " + fault + "\n");
+      return 1;
+    }
     request.words = std::move(*pictured);
     std::vector<std::string> report;
     if (!pictures->draw(request, report)) status = 1;

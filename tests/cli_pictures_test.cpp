@@ -227,6 +227,41 @@ TEST(cli_pictures, RunsCutShortDrawNothing) {
   EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("c.png"))));
 }
 
+// Under any limit on its address space, drawing ends as it should or with one line and status 1:
+// never a crash, a wait for a thread the system would not start, or a usage error's status. The
+// limits swept start where cipin-cli itself can be loaded.
+TEST(cli_pictures, AnyAddressSpaceLimitEndsWithAPictureOrOneLine) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer reserves its shadow in the address space this test limits";
+#endif
+  temp_dir dir;
+  write_file(dir.file("a.txt"), kText);
+  const auto limited = [&](long kb, const std::vector<std::string>& args) {
+    std::string command = "ulimit -v " + std::to_string(kb) + " && exec " + kCli;
+    for (const std::string& a : args) command += " " + a;
+    return run_process({"/bin/sh", "-c", command}, "", dir.path(), {}, 60'000);
+  };
+  long lowest = 20'000;
+  while (limited(lowest, {"--version"}).status != 0 && lowest < 200'000) lowest += 5'000;
+  ASSERT_LT(lowest, 200'000) << "cipin-cli does not start under 200 MB";
+  for (const char* threads : {"-j1", "-j2"}) {
+    for (long kb = lowest; kb <= 400'000; kb += 10'000) {
+      SCOPED_TRACE(std::string(threads) + " under " + std::to_string(kb) + " kB");
+      std::filesystem::remove(dir.file("c.png"));
+      const process_result r = limited(kb, {threads, "--cloud", dir.file("c.png"), "--chart",
+                                            dir.file("c.svg"), dir.file("a.txt")});
+      ASSERT_FALSE(r.still_running);
+      ASSERT_TRUE(r.status == 0 || r.status == 1) << r.status << " " << r.err;
+      if (r.status == 0) {
+        EXPECT_TRUE(std::filesystem::exists(dir.file("c.png")));
+      } else {
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.err.rfind("cipin-cli: ", 0), 0u) << r.err;
+      }
+    }
+  }
+}
+
 // Drawing leaves the program's C locale as it was: under a locale that writes "1,887", the
 // chart's keyword values keep their '.' and errors their English, as in a run that draws nothing.
 TEST(cli_pictures, DrawingKeepsTheLocale) {
