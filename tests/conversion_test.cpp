@@ -261,16 +261,21 @@ TEST(script_converter, ReadsAsciiWhenAKeyHoldsIt) {
   EXPECT_EQ(script_converter("c", *viewed).convert_word("xxxxxxxxab甲ab"), "xxxxxxxxcd乙cd");
 }
 
-// Offsets are 32 bits: a text of 4 GiB is refused before a byte of it is read (the pages are
-// reserved, never touched).
-TEST(script_converter, RefusesATextOf4GiB) {
+// Offsets are 64 bits: a text of 4 GiB is read through, not refused (its pages are reserved and
+// only read; a text past 2 GiB with changes to write is long_inputs_test's).
+TEST(script_converter, ReadsATextOf4GiB) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "4 GiB read under AddressSanitizer's checks takes minutes";
+#endif
   constexpr std::size_t kSize = std::size_t{1} << 32;
   void* pages = mmap(nullptr, kSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (pages == MAP_FAILED) GTEST_SKIP() << "cannot reserve 4 GiB of address space";
+  madvise(pages, kSize, MADV_HUGEPAGE);
   converted_text converted;
-  EXPECT_THROW(converter_for(script::traditional)
-                   ->convert(std::string_view(static_cast<const char*>(pages), kSize), converted),
-               std::length_error);
+  const std::string_view text(static_cast<const char*>(pages), kSize);
+  EXPECT_NO_THROW(converter_for(script::traditional)->convert(text, converted));
+  EXPECT_FALSE(converted.changed());
+  EXPECT_EQ(converted.text().size(), kSize);
   munmap(pages, kSize);
 }
 
