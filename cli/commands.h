@@ -1,5 +1,6 @@
 // commands: what cipin-cli does with its files once the command line has been read: count them
-// as presses, or write their tokens.
+// as presses (words or keywords), write their tokens, or analyse them as a corpus (concordance,
+// collocates, n-grams, keyness, the spread over files).
 //
 //   cipin::parsed_command_line line = cipin::parse_command_line(args, cores);
 //   cipin::word_set stop;  // add_stop_words

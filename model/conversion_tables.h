@@ -19,7 +19,8 @@ namespace cipin {
 class conversion_tables {
  public:
   // builtin: the tables compiled from OpenCC's data and embedded in this executable. Never fails:
-  // a build whose tables are damaged aborts at the first call.
+  // the compiler verified them (verify) before they were embedded, and they are trusted as
+  // written; a build whose header or sections' places are wrong aborts at the first call.
   static const conversion_tables& builtin();
 
   // view: the tables held in `bytes`, which must stay alive and unchanged while they are used;

@@ -61,9 +61,9 @@ class segmenter {
   std::vector<std::string_view> segment(std::string_view text);
 
   // segment_words: calls `sink` with the tokens of `text` that are words, those of more than one
-  // code point (word_rule.h), in order, exactly as segment gives them; the tokens of one code
-  // point, most of a text's, are passed over without a call. Cost, scratch and errors as
-  // segment's.
+  // code point (count_rule.h, is_one_code_point), in order, exactly as segment gives them; the
+  // tokens of one code point, most of a text's, are passed over without a call. Cost, scratch and
+  // errors as segment's.
   void segment_words(std::string_view text, token_sink sink);
 
   // segment_tagged: calls `sink` with every token of `text` and its part of speech, in order,
