@@ -214,25 +214,33 @@ void cli_one_gigabyte_threads(benchmark::State& state) {
 }
 BENCHMARK(cli_one_gigabyte_threads)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
 
-// The benchmark text in files of about 4 KB (whole lines), written once next to it: a corpus of
-// small files.
+// cut_into_files: the benchmark text cut where `end_of(at)` says a file that starts at `at`
+// ends, written once into the folder beside it called by `suffix`: the files' paths.
+template <class End>
+std::vector<std::string> cut_into_files(const std::string& suffix, End end_of) {
+  const std::string folder = std::string(CIPIN_BENCH_TEXT) + suffix;
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory(folder);
+  std::vector<std::string> written;
+  const std::string& text = bench_text();
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = end_of(at, written.size());
+    written.push_back(folder + "/" + std::to_string(written.size()) + ".txt");
+    std::ofstream(written.back(), std::ios::binary)
+        .write(text.data() + at, static_cast<std::streamsize>(end - at));
+    at = end;
+  }
+  return written;
+}
+
+// The benchmark text in files of about 4 KB (whole lines): a corpus of small files.
 const std::vector<std::string>& small_files() {
-  static const std::vector<std::string> paths = [] {
-    const std::string folder = std::string(CIPIN_BENCH_TEXT) + ".small";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directory(folder);
-    std::vector<std::string> written;
-    const std::string& text = bench_text();
-    for (std::size_t at = 0; at < text.size();) {
-      std::size_t end = text.find('\n', std::min(text.size(), at + 4000));
-      end = end == std::string::npos ? text.size() : end + 1;
-      written.push_back(folder + "/" + std::to_string(written.size()) + ".txt");
-      std::ofstream(written.back(), std::ios::binary)
-          .write(text.data() + at, static_cast<std::streamsize>(end - at));
-      at = end;
-    }
-    return written;
-  }();
+  static const std::vector<std::string> paths =
+      cut_into_files(".small", [](std::size_t at, std::size_t) {
+        const std::string& text = bench_text();
+        const std::size_t end = text.find('\n', std::min(text.size(), at + 4000));
+        return end == std::string::npos ? text.size() : end + 1;
+      });
   return paths;
 }
 
@@ -255,28 +263,18 @@ void cli_small_files(benchmark::State& state) {
 }
 BENCHMARK(cli_small_files)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The benchmark text cut into 20,000 files of about 280 bytes (at whole characters), written
-// once next to it: a corpus of tweets.
+// The benchmark text cut into 20,000 files of about 280 bytes (at whole characters): a corpus
+// of tweets.
 const std::vector<std::string>& tweet_files() {
-  static const std::vector<std::string> paths = [] {
-    const std::string folder = std::string(CIPIN_BENCH_TEXT) + ".tweets";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directory(folder);
-    constexpr std::size_t kFiles = 20000;
-    std::vector<std::string> written;
-    const std::string& text = bench_text();
-    for (std::size_t at = 0; at < text.size();) {
-      std::size_t end = written.size() + 1 == kFiles
-                            ? text.size()
-                            : std::min(text.size(), at + text.size() / kFiles);
-      while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
-      written.push_back(folder + "/" + std::to_string(written.size()) + ".txt");
-      std::ofstream(written.back(), std::ios::binary)
-          .write(text.data() + at, static_cast<std::streamsize>(end - at));
-      at = end;
-    }
-    return written;
-  }();
+  static const std::vector<std::string> paths =
+      cut_into_files(".tweets", [](std::size_t at, std::size_t made) {
+        constexpr std::size_t kFiles = 20000;
+        const std::string& text = bench_text();
+        std::size_t end =
+            made + 1 == kFiles ? text.size() : std::min(text.size(), at + text.size() / kFiles);
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+        return end;
+      });
   return paths;
 }
 

@@ -1,12 +1,14 @@
 // Arbitrary bytes read as cipin-cli reads a file (the first byte picks the encoding, the second
 // the chunk size): the pieces must be exactly ICU's decoding of the whole, or end in a fault at
-// the offset where ICU's whole decoding fails; pieces are UTF-8 that segments without fault. The
+// the offset where ICU's whole decoding fails (less the byte-order mark the text may start with,
+// which is no text); pieces are UTF-8 that segments without fault. The
 // UTF-8 check that goes by blocks finds the fault the check by character finds.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "segment/segmenter.h"
+#include "segment/text_cut.h"
 #include "tests/whole_decode.h"
 #include "text_io/text_input.h"
 #include "text_io/utf8_check.h"
@@ -62,7 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view name = encoding;
     const bool writes_utf16 = name == "SCSU" || name == "BOCU-1" || name == "UTF-7";
     if (!writes_utf16 && reported != whole.bad_byte) std::abort();
-  } else if (whole.bad_byte != std::string::npos || pieces != whole.utf8) {
+  } else if (whole.bad_byte != std::string::npos ||
+             pieces != cipin::without_byte_order_mark(whole.utf8)) {
+    // The text is the whole decoding but for the byte-order mark it may start with.
     std::abort();
   }
   return 0;

@@ -234,25 +234,37 @@ class tokenizer_core {
     });
   }
 
+  // tag_utf8: the pairs are made once the tokenizer's words are let go (a finaliser run by a
+  // new object may add a word), so the tags, views into the model or the words, are copied out
+  // first: a text has a few dozen of them.
   py::list tag_utf8(std::string_view utf8, bool hmm) {
-    py::list result;
-    py::gil_scoped_release free;
-    tokenizer_.cut([&](segmenter& seg, const user_words&) {
-      kept_vector<std::pair<std::string_view, std::string_view>> kept;
-      auto& tagged = *kept;
-      seg.tag_as_reference(utf8, hmm, [&](std::string_view token, std::string_view tag) {
-        tagged.emplace_back(token, tag);
+    kept_vector<std::pair<std::string_view, std::uint32_t>> kept;
+    auto& tagged = *kept;
+    std::deque<std::string> tags;  // each tag once; the map's keys are views into them
+    std::unordered_map<std::string_view, std::uint32_t> index_of;
+    {
+      py::gil_scoped_release free;
+      tokenizer_.cut([&](segmenter& seg, const user_words&) {
+        seg.tag_as_reference(utf8, hmm, [&](std::string_view token, std::string_view tag) {
+          auto found = index_of.find(tag);
+          if (found == index_of.end()) {
+            const auto index = static_cast<std::uint32_t>(tags.size());
+            found = index_of.emplace(tags.emplace_back(tag), index).first;
+          }
+          tagged.emplace_back(token, found->second);
+        });
+        return 0;
       });
-      py::gil_scoped_acquire held;
-      str_cache words(tagged.size()), flags(64);
-      result = list_of(tagged.size(), [&](std::size_t i) {
-        py::object word = words.get(tagged[i].first);
-        py::object flag = flags.get(tagged[i].second);
-        return owned(make_pair(word.release().ptr(), flag.release().ptr()));
-      });
-      return 0;
+    }
+    std::vector<py::object> flags;
+    flags.reserve(tags.size());
+    for (const std::string& tag : tags) flags.push_back(new_str(tag));
+    str_cache words(tagged.size());
+    return list_of(tagged.size(), [&](std::size_t i) {
+      py::object word = words.get(tagged[i].first);
+      py::object flag = flags[tagged[i].second];
+      return owned(make_pair(word.release().ptr(), flag.release().ptr()));
     });
-    return result;
   }
 
   std::uint64_t add_word(const py::str& word, std::optional<std::uint64_t> frequency,

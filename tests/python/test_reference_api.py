@@ -153,7 +153,7 @@ def test_the_benchmark_text_is_cut_and_tagged_as_the_reference_cuts_it(bench_tex
 def test_generators_cut_a_long_text_a_stretch_at_a_time_as_the_reference_cuts_it(bench_text):
     """The generators cut in batches; a long text crosses many, in every mode."""
     rng = random.Random(7)
-    texts = [bench_text[:200_000], random_text(rng, 100_000)]
+    texts = [bench_text[:140_000], random_text(rng, 50_000)]  # three parts, and two
     for text in texts:
         for cut_all, hmm in ((False, True), (False, False), (True, True)):
             assert list(cipin.cut(text, cut_all=cut_all, HMM=hmm)) == \

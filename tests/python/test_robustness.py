@@ -86,19 +86,21 @@ def test_memory_follows_the_pairs_kept():
     assert grown < 2 * need + (32 << 20), (grown, need)
 
 
-@pytest.mark.parametrize("generator", [
-    lambda t: cipin.cut(t), lambda t: cipin.cut(t, cut_all=True), lambda t: cipin.cut_for_search(t),
-    lambda t: cipin.tokenize(t), lambda t: cipin.posseg.cut(t)])
-def test_a_generator_holds_a_stretch_not_the_whole_text(generator):
-    text = (bench_text() * 9)[:16_000_000]  # 48 MB as UTF-8
+# cut over 48 MB as UTF-8; the others, cut the same way a part at a time, over 8 MB.
+@pytest.mark.parametrize("generator, characters", [
+    (lambda t: cipin.cut(t), 16_000_000), (lambda t: cipin.cut(t, cut_all=True), 2_700_000),
+    (lambda t: cipin.cut_for_search(t), 2_700_000), (lambda t: cipin.tokenize(t), 2_700_000),
+    (lambda t: cipin.posseg.cut(t), 2_700_000)])
+def test_a_generator_holds_a_stretch_not_the_whole_text(generator, characters):
+    text = (bench_text() * 9)[:characters]
     gc.collect()
     before = rss()
     most = before
     for i, _ in enumerate(generator(text)):
         if i % 50_000 == 0:
             most = max(most, rss())
-    # Each list of the whole text's tokens would take hundreds of megabytes.
-    assert most - before < (32 << 20), most - before
+    # A list of the whole text's tokens would take hundreds of megabytes (tens for 8 MB).
+    assert most - before < (16 << 20), most - before
 
 
 def test_memory_that_runs_out_inside_a_call_leaves_no_hole_and_no_leak():
