@@ -88,7 +88,7 @@ std::vector<text_hit> hits_of(std::string_view text, std::string_view word,
   if (!is_corpus_token(word)) return hits;
   text = without_byte_order_mark(text);
   const text_cut how = choice.of(text_start(text));
-  segmenter seg(model::builtin());
+  segmenter seg(choice.dictionary());
   seg.set_conversion(how.converter, how.user);
   // Places in code points are counted from one hit to the next.
   std::size_t counted = 0;

@@ -48,7 +48,7 @@ void join_gram(std::string& out, std::span<const std::string_view> words) {
 corpus_cut::corpus_cut(corpus_cut_options options, corpus_reader* reader)
     : options_(std::move(options)),
       reader_(reader),
-      segmenter_(model::builtin(), options_.user),
+      segmenter_(options_.dictionary ? *options_.dictionary : model::builtin(), options_.user),
       grams_(options_.gram ? options_.gram : 2) {}
 
 void corpus_cut::clear() {

@@ -33,10 +33,11 @@ std::uint64_t code_points(std::string_view text);
 
 // What the cutting threads work out besides the tokens.
 struct corpus_cut_options {
-  const user_words* user = nullptr;  // cut beside the dictionary's words; must outlive the cut
-  std::string hit;                   // "" for none: the tokens equal to it are noted
-  bool intern = false;               // give each token an id, and count the ids
-  unsigned gram = 0;                 // 0 for none: count the n-grams of so many tokens
+  const user_words* user = nullptr;   // cut beside the dictionary's words; must outlive the cut
+  std::string hit;                    // "" for none: the tokens equal to it are noted
+  bool intern = false;                // give each token an id, and count the ids
+  unsigned gram = 0;                  // 0 for none: count the n-grams of so many tokens
+  const model* dictionary = nullptr;  // the model cut by, null for the built-in one
 };
 
 class corpus_cut;

@@ -28,6 +28,7 @@ constexpr std::size_t kThreadedPiece = std::size_t{256} << 10;
 int run_corpus(const cli_options& options, const count_inputs& inputs, std::FILE* out,
                std::FILE* err) {
   corpus_cut_options cut;
+  cut.dictionary = &inputs.choice.dictionary();
   if (options.mode == cli_mode::kwic || options.mode == cli_mode::collocates)
     cut.hit = options.node;
   cut.intern = options.mode == cli_mode::collocates;

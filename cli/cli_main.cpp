@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@
 #include "segment/text_cut.h"
 #include "segment/user_words.h"
 #include "text_io/idf_file.h"
+#include "text_io/main_dictionary.h"
 #include "text_io/merge_file.h"
 #include "text_io/stop_words.h"
 #include "text_io/text_input.h"
@@ -95,16 +97,34 @@ int run(const std::vector<std::string_view>& args, std::FILE* out, std::FILE* er
     write_to(err, usage_error_text("--cloud and --chart name the same picture"));
     return 2;
   }
+  // The dictionary every file is cut by: the built-in one, or the user's own in its place.
+  std::shared_ptr<const main_dictionary> main;
+  if (!o.main_dictionary_file.empty()) {
+    main_dictionary_load got;
+    try {
+      got = load_main_dictionary(o.main_dictionary_file, display_name(o.main_dictionary_file));
+    } catch (const std::bad_alloc&) {
+      write_to(err, "cipin-cli: out of memory while reading the main dictionary " +
+                        display_name(o.main_dictionary_file) + "\n");
+      return 1;
+    }
+    if (!got.error.empty()) {
+      write_to(err, "cipin-cli: " + got.error + "\n");
+      return 2;
+    }
+    main = std::move(got.dictionary);
+  }
+  const model& dictionary = main ? main->words() : model::builtin();
   // Made only when asked for: it costs a table of the model's weights and some memory.
   std::optional<user_words> user;
   // The same words converted, for files cut converted: a traditional dictionary then serves a
   // traditional text, and a simplified one too.
   std::optional<user_words> converted_user;
   if (!o.dictionary_files.empty()) {
-    user.emplace();
+    user.emplace(dictionary);
     converted_words also;
     if (o.text_script != script::simplified) {
-      converted_user.emplace();
+      converted_user.emplace(dictionary);
       also = {cut_choice(o.text_script).rules_converter(), &*converted_user};
     }
     // Entries that can never be cut out are reported and kept.
@@ -120,9 +140,9 @@ int run(const std::vector<std::string_view>& args, std::FILE* out, std::FILE* er
     if (status) return status;
   }
   count_inputs inputs;
-  inputs.choice =
-      cut_choice(o.text_script, user && !user->empty() ? &*user : nullptr,
-                 converted_user && !converted_user->empty() ? &*converted_user : nullptr);
+  inputs.choice = cut_choice(
+      o.text_script, user && !user->empty() ? &*user : nullptr,
+      converted_user && !converted_user->empty() ? &*converted_user : nullptr, &dictionary);
   if (o.mode == cli_mode::tokens || o.mode == cli_mode::tagged) {
     return run_tokens(o, inputs, out, err);
   }

@@ -39,10 +39,12 @@ int run_count(const cli_options& options, const count_inputs& inputs, std::FILE*
     static const word_set kNoWords;
     const word_set& stop_words = inputs.stop_words ? *inputs.stop_words : kNoWords;
     // Each file's pieces tagged and paired on the counting threads into a graph of the file.
-    textrank_graph total(options.rule, &stop_words);
-    textrank_graph file_graph(options.rule, &stop_words);
-    parallel_pieces<textrank_graph> counter(
-        options.threads, [&] { return textrank_graph(options.rule, &stop_words); });
+    const model& dictionary = inputs.choice.dictionary();
+    textrank_graph total(options.rule, &stop_words, nullptr, dictionary);
+    textrank_graph file_graph(options.rule, &stop_words, nullptr, dictionary);
+    parallel_pieces<textrank_graph> counter(options.threads, [&] {
+      return textrank_graph(options.rule, &stop_words, nullptr, dictionary);
+    });
     std::optional<word_set> converted_stop_words;
     const auto set = [&](textrank_graph& graph, const text_cut& how) {
       if (how.converted() && !converted_stop_words) {
@@ -91,7 +93,7 @@ int run_tokens(const cli_options& options, const count_inputs& inputs, std::FILE
   constexpr std::size_t kChunk = std::size_t{256} << 10;
   constexpr std::size_t kFlushAt = std::size_t{1} << 16;
   int status = 0;
-  segmenter seg(model::builtin());
+  segmenter seg(inputs.choice.dictionary());
   std::string written;
   written.reserve(2 * kFlushAt);
   const auto flush_at = [&] {

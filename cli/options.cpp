@@ -13,14 +13,15 @@ namespace cipin {
 
 const std::string_view kUsage =
     "usage: cipin-cli [--top N] [--format lines|tsv|csv|json] [--stopwords FILE]\n"
-    "                 [--merge FILE] [--dict FILE] [--pos TAGS] [--min-length N]\n"
-    "                 [--keywords tfidf|textrank] [--idf FILE] [-j N] [--encoding NAME]\n"
-    "                 [--script auto|simplified|traditional|tw|hk]\n"
+    "                 [--merge FILE] [--dict FILE] [--main-dict FILE] [--pos TAGS]\n"
+    "                 [--min-length N] [--keywords tfidf|textrank] [--idf FILE] [-j N]\n"
+    "                 [--encoding NAME] [--script auto|simplified|traditional|tw|hk]\n"
     "                 [--cloud PICTURE [--max-words N] [--seed N] [--mask PICTURE]]\n"
     "                 [--chart PICTURE] [--size WxH] [--font FAMILY] [FILE...]\n"
-    "       cipin-cli --tokens [--dict FILE] [--encoding NAME] [--script S] [FILE...]\n"
-    "       cipin-cli --tagged [--pos TAGS] [--dict FILE] [--encoding NAME] [--script S]\n"
-    "                 [FILE...]\n"
+    "       cipin-cli --tokens [--dict FILE] [--main-dict FILE] [--encoding NAME]\n"
+    "                 [--script S] [FILE...]\n"
+    "       cipin-cli --tagged [--pos TAGS] [--dict FILE] [--main-dict FILE]\n"
+    "                 [--encoding NAME] [--script S] [FILE...]\n"
     "       cipin-cli --kwic WORD [--context N] [--sort position|left|right] [FILE...]\n"
     "       cipin-cli --collocates WORD [--span L,R] [--measure ll|mi|mi3|t|dice]\n"
     "                 [--min-count N] [--top N] [FILE...]\n"
@@ -39,6 +40,9 @@ const std::string_view kUsage =
     "  --stopwords FILE leave out the words of FILE (one a line, # starts a comment)\n"
     "  --dict FILE      add the words of FILE to the dictionary: \"word [frequency] [tag]\"\n"
     "                   a line, as the reference segmenter's user dictionaries\n"
+    "  --main-dict FILE cut by the dictionary FILE instead of the built-in one: \"word\n"
+    "                   frequency [tag]\" a line, as the reference segmenter's dict.txt;\n"
+    "                   compiled once and kept in ~/.cache/cipin (XDG_CACHE_HOME)\n"
     "  --merge FILE     count each group of FILE as its first word: one group a line,\n"
     "                   \"canonical alias alias ...\" (# starts a comment)\n"
     "  -j N             count on N threads (default: one for each core); the counts are the\n"
@@ -70,7 +74,8 @@ const std::string_view kUsage =
     "  --per-million    also give each word's count per million counted words\n"
     "\n"
     "Corpus analysis (one result for all the files, except --ngrams; each also takes --format,\n"
-    "-j, --encoding, --script and --dict). Its tokens are the cut's tokens that hold a letter or\n"
+    "-j, --encoding, --script, --dict and --main-dict). Its tokens are the cut's tokens that hold "
+    "a letter or\n"
     "a number, of any script; none spans two files.\n"
     "  --kwic WORD      every occurrence of WORD with --context N characters each side (default\n"
     "                   20, line ends shown as a space), in file order or --sort left|right (by\n"
@@ -131,7 +136,7 @@ std::string check_analysis(const cli_options& o, std::string_view mode_option,
                            const std::vector<std::string_view>& count_only,
                            const std::vector<std::string_view>& picture_only,
                            const std::vector<std::string_view>& given) {
-  // What each mode takes besides --encoding, --script, --dict and -j.
+  // What each mode takes besides --encoding, --script, --dict, --main-dict and -j.
   static const std::vector<std::pair<cli_mode, std::vector<std::string_view>>> kTakes = {
       {cli_mode::kwic, {"--context", "--sort", "--format", "-j"}},
       {cli_mode::collocates, {"--span", "--measure", "--min-count", "--top", "--format", "-j"}},
@@ -392,6 +397,12 @@ parsed_command_line parse_command_line(const std::vector<std::string_view>& args
       const std::optional<std::string_view> value = value_of("--stopwords");
       if (!value) return usage_error("--stopwords needs a FILE");
       o.stop_word_files.emplace_back(*value);
+    } else if (is_option(arg, "--main-dict")) {
+      const std::optional<std::string_view> value = value_of("--main-dict");
+      if (!value) return usage_error("--main-dict needs a FILE");
+      if (!o.main_dictionary_file.empty()) return usage_error("--main-dict is given twice");
+      o.main_dictionary_file = *value;
+      if (o.main_dictionary_file.empty()) return usage_error("--main-dict needs a FILE");
     } else if (is_option(arg, "--dict")) {
       const std::optional<std::string_view> value = value_of("--dict");
       if (!value) return usage_error("--dict needs a FILE");

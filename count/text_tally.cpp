@@ -15,7 +15,7 @@ text_tally::text_tally(tally_rules rules, cut_choice choice)
 }
 
 word_counts text_tally::make_counts() const {
-  return word_counts(model::builtin(), choice_.user(), rules_.rule);
+  return word_counts(choice_.dictionary(), choice_.user(), rules_.rule);
 }
 
 void text_tally::convert_rules() {

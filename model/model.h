@@ -174,6 +174,11 @@ class model {
   // root goes deeper.
   std::uint32_t max_word_length() const { return header_->max_word_length; }
 
+  // bytes: the whole model as view() was given it (what a compiler copies tables from).
+  std::span<const std::byte> bytes() const {
+    return {reinterpret_cast<const std::byte*>(header_), header_->total_size};
+  }
+
  private:
   model() = default;
   std::uint16_t astral_symbol(std::int32_t c) const;

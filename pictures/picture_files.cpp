@@ -121,6 +121,9 @@ std::string write_picture(const std::string& path, const QString& title, QSize s
       paint(painter);
     }
     QImageWriter writer(&buffer, "png");
+    // libpng writes its own line on standard error when it runs out of memory; the one line
+    // said here is enough.
+    const quiet_stderr quiet;
     if (!writer.write(image)) return "not enough memory to encode the picture";
   }
   return write_whole(QString::fromStdString(path), bytes).toStdString();

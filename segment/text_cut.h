@@ -12,6 +12,7 @@
 
 #include <string_view>
 
+#include "model/model.h"
 #include "segment/script.h"
 #include "segment/script_converter.h"
 #include "segment/user_words.h"
@@ -36,10 +37,11 @@ class cut_choice {
   // `asked`: the script asked for (automatic: each text by its start). `user`: the user's words
   // as written, for texts cut as they stand; `converted_user`: the same words as
   // rules_converter() converts them, for texts cut converted. Either may be null; both must
-  // outlive the choice.
+  // outlive the choice and be made for `dictionary`. `dictionary`: the model every text is cut
+  // by, a main dictionary of the user's own (main_dictionary.h); null for the built-in one.
   explicit cut_choice(script asked = script::automatic, const user_words* user = nullptr,
-                      const user_words* converted_user = nullptr)
-      : asked_(asked), user_(user), converted_user_(converted_user) {}
+                      const user_words* converted_user = nullptr, const model* dictionary = nullptr)
+      : asked_(asked), user_(user), converted_user_(converted_user), dictionary_(dictionary) {}
 
   // of: how the text whose start is `start` is cut: in the script asked for, or under automatic
   // in the one detect_script finds in `start`, which must be the text's first kDetectionBytes
@@ -56,11 +58,13 @@ class cut_choice {
   script asked() const { return asked_; }
   const user_words* user() const { return user_; }
   const user_words* converted_user() const { return converted_user_; }
+  const model& dictionary() const { return dictionary_ ? *dictionary_ : model::builtin(); }
 
  private:
   script asked_;
   const user_words* user_;
   const user_words* converted_user_;
+  const model* dictionary_;
 };
 
 }  // namespace cipin

@@ -1,5 +1,5 @@
 // The allocator of large tables: a block gives back all it maps, whatever its size.
-#include "analysis/internal/huge_pages.h"
+#include "model/huge_pages.h"
 
 #include <gtest/gtest.h>
 

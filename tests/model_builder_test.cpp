@@ -116,19 +116,19 @@ INSTANTIATE_TEST_SUITE_P(
     model_builder, rejects,
     ::testing::Values(
         bad_source{"missing_figure", "甲乙 3\n丙丁\n", nullptr, nullptr, nullptr,
-                   "dict.txt:2: expected \"word figure [tag]\""},
+                   "dict.txt:2: expected \"word frequency [tag]\""},
         bad_source{"blank_line", "甲乙 3\n\n丙 1\n", nullptr, nullptr, nullptr,
-                   "dict.txt:2: expected \"word figure [tag]\""},
-        bad_source{"extra_field", "甲乙 3 n x\n", nullptr, nullptr, nullptr,
-                   "dict.txt:1: expected \"word figure [tag]\""},
-        bad_source{"figure_not_a_number", "甲乙 3\n丙 -1 n\n", nullptr, nullptr, nullptr,
-                   "dict.txt:2: the figure is not a whole decimal number"},
+                   "dict.txt:2: expected \"word frequency [tag]\""},
+        bad_source{"figure_not_a_number", "甲乙 3\n丙 3x n\n", nullptr, nullptr, nullptr,
+                   "dict.txt:2: the frequency \"3x\" is not a whole number"},
+        bad_source{"figure_below_zero", "甲乙 3\n丙 -1 n\n", nullptr, nullptr, nullptr,
+                   "dict.txt:2: the frequency is below 0"},
         bad_source{"invalid_utf8", "甲乙 3\n\xff 1\n", nullptr, nullptr, nullptr,
                    "dict.txt:2: invalid UTF-8"},
         bad_source{"all_figures_zero", "甲乙 0\n", nullptr, nullptr, nullptr,
-                   "dict.txt:1: the figures sum to 0"},
+                   "dict.txt: no word has a frequency above 0"},
         bad_source{"word_of_256_characters", kTooLongWordDict.c_str(), nullptr, nullptr, nullptr,
-                   "dict.txt: a word is longer than 255 characters"},
+                   "dict.txt:2: the word is 256 characters long; words of at most 255 are taken"},
         bad_source{"start_misses_a_state", nullptr, "P={'B': -1.0, 'E': -1.0, 'M': -1.0}", nullptr,
                    nullptr, "prob_start.py:1: a state is missing"},
         bad_source{"unknown_state", nullptr, "P={'B': -1.0,\n 'X': -1.0}", nullptr, nullptr,
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(model, ViewRejectsBytesThatAreNoModel) {
   compiled_model compiled = compile_dict("甲乙 3\n");
   ASSERT_EQ(compiled.error, "");
-  std::vector<std::byte> bytes = compiled.bytes;
+  model_bytes bytes = compiled.bytes;
   EXPECT_TRUE(model::view(bytes));
   EXPECT_FALSE(model::view(std::span(bytes).first(bytes.size() - 16)));
   bytes[0] = std::byte{'X'};
@@ -162,15 +162,13 @@ TEST(model, VerifyFindsEachCorruptSection) {
   compiled_model compiled = compile_dict("甲乙 3\n丙 2\n\U00020000丁 1\n\U00020001 1\n");
   ASSERT_EQ(compiled.error, "");
   namespace fmt = model_format;
-  const auto header = [](std::vector<std::byte>& bytes) {
+  const auto header = [](model_bytes& bytes) {
     return reinterpret_cast<fmt::header*>(bytes.data());
   };
-  const auto at = [&](std::vector<std::byte>& bytes, std::uint64_t offset) {
-    return bytes.data() + offset;
-  };
+  const auto at = [&](model_bytes& bytes, std::uint64_t offset) { return bytes.data() + offset; };
   struct corruption {
     const char* what;
-    std::function<void(std::vector<std::byte>&)> spoil;
+    std::function<void(model_bytes&)> spoil;
     std::string_view fault;
   };
   const corruption cases[] = {
@@ -249,7 +247,7 @@ TEST(model, VerifyFindsEachCorruptSection) {
   EXPECT_EQ(model::view(compiled.bytes)->verify(), "");
   for (const corruption& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<std::byte> bytes = compiled.bytes;
+    model_bytes bytes = compiled.bytes;
     c.spoil(bytes);
     const std::optional<model> m = model::view(bytes);
     ASSERT_TRUE(m) << "only the header is checked by view()";

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/internal/huge_pages.h"
+#include "model/huge_pages.h"
 
 namespace cipin {
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <span>
 #include <unordered_map>
 
 #include "model/idf_table.h"
@@ -15,6 +16,7 @@
 #include "model/model_format.h"
 #include "model/plain_text.h"
 #include "tools/model_compiler/compiler_io.h"
+#include "tools/model_compiler/dictionary_reader.h"
 #include "tools/model_compiler/double_array_builder.h"
 #include "tools/model_compiler/python_table.h"
 
@@ -22,50 +24,6 @@ namespace cipin {
 namespace {
 
 namespace fmt = model_format;
-
-struct dictionary {
-  std::unordered_map<std::u32string, std::uint64_t> figures;
-  std::unordered_map<std::u32string, std::string> tags;
-  std::uint64_t total = 0;
-};
-
-std::string read_dictionary(const model_source& src, dictionary& dict) {
-  std::string_view text = src.text;
-  if (text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
-  std::size_t line_no = 0;
-  std::u32string word;
-  while (!text.empty()) {
-    ++line_no;
-    std::size_t eol = text.find('\n');
-    std::string_view line = text.substr(0, eol);
-    text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-
-    std::string_view fields[4];
-    std::size_t count = 0;
-    for (std::string_view rest = line; count < 4;) {
-      std::size_t space = rest.find(' ');
-      fields[count++] = rest.substr(0, space);
-      if (space == std::string_view::npos) break;
-      rest.remove_prefix(space + 1);
-    }
-    if (count < 2 || count > 3 || fields[0].empty()) {
-      return located(src.name, line_no, "expected \"word figure [tag]\"");
-    }
-    std::uint64_t figure = 0;
-    auto [end, ec] = std::from_chars(fields[1].data(), fields[1].data() + fields[1].size(), figure);
-    if (fields[1].empty() || ec != std::errc{} || end != fields[1].data() + fields[1].size()) {
-      return located(src.name, line_no, "the figure is not a whole decimal number");
-    }
-    if (!decode_utf8(fields[0], word)) return located(src.name, line_no, "invalid UTF-8");
-    dict.figures[word] = figure;
-    if (count == 3) dict.tags[word] = std::string(fields[2]);
-    if (figure > UINT64_MAX / 2 - dict.total) return located(src.name, line_no, "figures overflow");
-    dict.total += figure;
-  }
-  if (dict.total == 0) return located(src.name, line_no, "the figures sum to 0");
-  return {};
-}
 
 bool is_ascii_alnum(char32_t c) {
   return (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z');
@@ -359,33 +317,49 @@ std::string read_idf(const model_source& src, keyword_table& idf) {
   return {};
 }
 
-// Trie symbols: 1.. by how often a character occurs in the dictionary's words, so the root's
+// Trie symbols: 1.. by how often a character occurs in the dictionary's lines, so the root's
 // children pack densely.
 struct symbol_table {
   std::uint32_t count = 0;
   std::vector<std::uint16_t> bmp = std::vector<std::uint16_t>(0x10000, 0);
   std::vector<fmt::astral_symbol> astral;  // sorted by code point
-  std::unordered_map<char32_t, std::uint32_t> of;
+
+  std::uint32_t of(std::uint32_t c) const {
+    if (c < 0x10000) return bmp[c];
+    const auto it =
+        std::lower_bound(astral.begin(), astral.end(), c,
+                         [](const auto& a, std::uint32_t v) { return a.code_point < v; });
+    return it->symbol;
+  }
 };
 
-std::string assign_symbols(const dictionary& dict, std::string_view name, symbol_table& symbols) {
-  std::unordered_map<char32_t, std::uint64_t> occurrences;
-  for (const auto& [word, figure] : dict.figures) {
-    for (char32_t c : word) ++occurrences[c];
+std::string assign_symbols(const dictionary_lines& dict, std::string_view name,
+                           symbol_table& symbols) {
+  std::vector<std::uint32_t> bmp_count(0x10000, 0);
+  std::unordered_map<std::uint32_t, std::uint32_t> astral_count;
+  for (const std::uint32_t c : dict.chars) {
+    if (c < 0x10000) {
+      ++bmp_count[c];
+    } else {
+      ++astral_count[c];
+    }
   }
-  std::vector<std::pair<char32_t, std::uint64_t>> by_count(occurrences.begin(), occurrences.end());
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> by_count(astral_count.begin(),
+                                                                astral_count.end());
+  for (std::uint32_t c = 0; c < 0x10000; ++c) {
+    if (bmp_count[c] != 0) by_count.emplace_back(c, bmp_count[c]);
+  }
   std::sort(by_count.begin(), by_count.end(), [](const auto& a, const auto& b) {
     return a.second != b.second ? a.second > b.second : a.first < b.first;
   });
   if (by_count.size() >= 0xFFFF) return std::string(name) + ": too many distinct characters";
   symbols.count = static_cast<std::uint32_t>(by_count.size());
   for (std::uint32_t i = 0; i < symbols.count; ++i) {
-    const char32_t c = by_count[i].first;
-    symbols.of[c] = i + 1;
+    const std::uint32_t c = by_count[i].first;
     if (c < 0x10000) {
       symbols.bmp[c] = static_cast<std::uint16_t>(i + 1);
     } else {
-      symbols.astral.push_back({static_cast<std::uint32_t>(c), i + 1});
+      symbols.astral.push_back({c, i + 1});
     }
   }
   std::sort(symbols.astral.begin(), symbols.astral.end(),
@@ -393,63 +367,105 @@ std::string assign_symbols(const dictionary& dict, std::string_view name, symbol
   return {};
 }
 
-// The trie's keys, sorted: each word's symbols and its weight ln(f) - ln(T).
-std::vector<trie_key> make_keys(const dictionary& dict, const symbol_table& symbols,
-                                double log_total, const std::vector<std::string>& tag_names) {
-  std::vector<trie_key> keys;
-  keys.reserve(dict.figures.size());
-  for (const auto& [word, figure] : dict.figures) {
-    trie_key key{{},
-                 figure > 0 ? std::log(static_cast<double>(figure)) - log_total : fmt::kNotAWord};
-    if (auto tag = dict.tags.find(word); tag != dict.tags.end()) {
-      key.tag = static_cast<std::uint8_t>(
-          std::lower_bound(tag_names.begin(), tag_names.end(), tag->second) - tag_names.begin() +
-          1);
-    }
-    for (char32_t c : word) key.symbols.push_back(symbols.of.at(c));
-    keys.push_back(std::move(key));
-  }
-  std::sort(keys.begin(), keys.end(),
-            [](const trie_key& a, const trie_key& b) { return a.symbols < b.symbols; });
-  return keys;
-}
-
 // The trie packed into units, each distinct weight given one entry of the weight table.
 struct packed_trie {
-  std::vector<fmt::unit> units;
-  std::vector<std::uint8_t> tags;  // by unit
+  double_array trie;
   // index 0: not a word
   std::vector<double> weights{-std::numeric_limits<double>::infinity()};
 };
 
-std::string pack_trie(const std::vector<trie_unit>& trie, std::string_view name,
-                      packed_trie& packed) {
-  if (trie.size() > fmt::kMaxUnits) return std::string(name) + ": too many words for the trie";
-  std::unordered_map<double, std::uint32_t> weight_index;
-  packed.units.resize(trie.size());
-  packed.tags.resize(trie.size());
-  for (std::size_t s = 0; s < trie.size(); ++s) {
-    packed.tags[s] = trie[s].tag;
-    std::uint32_t index = 0;
-    if (trie[s].weight != fmt::kNotAWord) {
-      auto [it, fresh] = weight_index.try_emplace(
-          trie[s].weight, static_cast<std::uint32_t>(packed.weights.size()));
-      if (fresh) packed.weights.push_back(trie[s].weight);
-      index = it->second;
+// make_keys: the trie's keys, one a word, sorted, with their weights ln(f) - ln(T) entered in
+// `packed`'s table. A word listed twice keeps the frequency of its last line and the tag of its
+// last line with one. The words' characters become their symbols, in place.
+trie_keys make_keys(dictionary_lines& dict, const symbol_table& symbols, double log_total,
+                    const std::vector<std::string>& tag_names, packed_trie& packed) {
+  for (std::uint32_t& c : dict.chars) c = symbols.of(c);
+  const std::uint32_t* chars = dict.chars.data();
+  // Lines by word, and a word's lines in file order; a word's first four symbols, 16 bits each
+  // (symbols are never 0, so a shorter word sorts first), settle nearly every comparison.
+  struct sorted_line {
+    std::uint64_t prefix;
+    std::uint32_t line;
+  };
+  big_vector<sorted_line> order(dict.lines.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) {
+    const auto& l = dict.lines[i];
+    std::uint64_t prefix = 0;
+    for (std::uint32_t k = 0; k < 4; ++k) {
+      prefix = prefix << 16 | (k < l.length ? chars[l.begin + k] : 0);
     }
-    packed.units[s] =
-        fmt::make_unit(static_cast<std::uint32_t>(trie[s].base), trie[s].check, index);
+    order[i] = {prefix, i};
   }
-  if (packed.weights.size() > fmt::kMaxWeights) {
-    return std::string(name) + ": too many distinct figures";
+  std::sort(order.begin(), order.end(), [&](const sorted_line& a, const sorted_line& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    const auto& la = dict.lines[a.line];
+    const auto& lb = dict.lines[b.line];
+    if (la.length > 4 || lb.length > 4) {
+      const std::uint32_t* wa = chars + la.begin;
+      const std::uint32_t* wb = chars + lb.begin;
+      const auto [ia, ib] = std::mismatch(wa + 4, wa + std::max<std::uint32_t>(la.length, 4),
+                                          wb + 4, wb + std::max<std::uint32_t>(lb.length, 4));
+      const bool a_ended = ia == wa + std::max<std::uint32_t>(la.length, 4);
+      const bool b_ended = ib == wb + std::max<std::uint32_t>(lb.length, 4);
+      if (!a_ended && !b_ended) return *ia < *ib;
+      if (a_ended != b_ended) return a_ended;
+    }
+    return a.line < b.line;
+  });
+  // Each dictionary tag's index + 1 among the model's sorted tag names.
+  std::vector<std::uint8_t> tag_of(dict.tags.size() + 1, 0);
+  for (std::size_t t = 0; t < dict.tags.size(); ++t) {
+    tag_of[t + 1] = static_cast<std::uint8_t>(
+        std::lower_bound(tag_names.begin(), tag_names.end(), dict.tags[t]) - tag_names.begin() + 1);
   }
-  return {};
+  const auto same_word = [&](std::uint32_t a, std::uint32_t b) {
+    const auto& la = dict.lines[a];
+    const auto& lb = dict.lines[b];
+    return la.length == lb.length &&
+           std::equal(chars + la.begin, chars + la.begin + la.length, chars + lb.begin);
+  };
+  // Frequencies take few distinct values: each is given its weight once.
+  std::unordered_map<std::uint64_t, std::uint32_t> weight_of;
+  trie_keys keys;
+  keys.symbols = dict.chars;
+  keys.keys.reserve(order.size());
+  keys.weight_index.reserve(order.size());
+  keys.tag.reserve(order.size());
+  for (std::size_t i = 0; i < order.size();) {
+    std::size_t end = i + 1;
+    while (end < order.size() && order[end].prefix == order[i].prefix &&
+           same_word(order[i].line, order[end].line)) {
+      ++end;
+    }
+    const auto& last = dict.lines[order[end - 1].line];
+    std::uint8_t tag = 0;
+    for (std::size_t k = end; k-- > i;) {
+      if (dict.lines[order[k].line].tag != 0) {
+        tag = tag_of[dict.lines[order[k].line].tag];
+        break;
+      }
+    }
+    std::uint32_t weight = 0;
+    if (last.frequency > 0) {
+      auto [it, fresh] =
+          weight_of.try_emplace(last.frequency, static_cast<std::uint32_t>(packed.weights.size()));
+      if (fresh) {
+        packed.weights.push_back(std::log(static_cast<double>(last.frequency)) - log_total);
+      }
+      weight = it->second;
+    }
+    keys.keys.push_back({last.begin, last.length});
+    keys.weight_index.push_back(weight);
+    keys.tag.push_back(tag);
+    i = end;
+  }
+  return keys;
 }
 
 std::size_t align16(std::size_t n) { return (n + 15) & ~std::size_t{15}; }
 
 template <class T>
-void put(std::vector<std::byte>& bytes, std::size_t offset, const T* data, std::size_t count) {
+void put(model_bytes& bytes, std::size_t offset, const T* data, std::size_t count) {
   if (count) std::memcpy(bytes.data() + offset, data, count * sizeof(T));
 }
 
@@ -525,16 +541,16 @@ tagging flatten(const std::vector<std::string>& tag_names, const pos_tables& pos
   return t;
 }
 
-std::vector<std::byte> lay_out(fmt::header h, const symbol_table& symbols, const packed_trie& trie,
-                               const hmm_tables& hmm, const tagging& tags) {
+model_bytes lay_out(fmt::header h, const symbol_table& symbols, const packed_trie& trie,
+                    const hmm_tables& hmm, const tagging& tags) {
   std::memcpy(h.magic, fmt::kMagic, sizeof h.magic);
   h.version = fmt::kVersion;
   h.symbol_count = symbols.count;
-  h.unit_count = static_cast<std::uint32_t>(trie.units.size());
+  h.unit_count = static_cast<std::uint32_t>(trie.trie.units.size());
   h.astral_count = static_cast<std::uint32_t>(symbols.astral.size());
   h.weight_count = static_cast<std::uint32_t>(trie.weights.size());
   h.units_offset = align16(sizeof h);
-  h.weights_offset = align16(h.units_offset + trie.units.size() * sizeof(fmt::unit));
+  h.weights_offset = align16(h.units_offset + trie.trie.units.size() * sizeof(fmt::unit));
   h.bmp_symbols_offset = align16(h.weights_offset + trie.weights.size() * sizeof(double));
   h.astral_offset = align16(h.bmp_symbols_offset + symbols.bmp.size() * sizeof(std::uint16_t));
   h.emit_offset = align16(h.astral_offset + symbols.astral.size() * sizeof(fmt::astral_symbol));
@@ -551,7 +567,7 @@ std::vector<std::byte> lay_out(fmt::header h, const symbol_table& symbols, const
   h.pos_emit_count = static_cast<std::uint32_t>(tags.emit_state.size());
   h.idf_count = static_cast<std::uint32_t>(tags.idf_value_index.size());
   h.idf_value_count = static_cast<std::uint32_t>(tags.idf_values.size());
-  h.word_tags_offset = section(trie.tags);
+  h.word_tags_offset = section(trie.trie.tags);
   h.tag_names_offset = section(tags.tag_names);
   h.pos_states_offset = section(tags.states);
   h.pos_start_offset = section(tags.start);
@@ -569,14 +585,14 @@ std::vector<std::byte> lay_out(fmt::header h, const symbol_table& symbols, const
   h.idf_slots_offset = section(tags.idf_slots);
   h.total_size = align16(end);
 
-  std::vector<std::byte> bytes(h.total_size, std::byte{0});
+  model_bytes bytes(h.total_size, std::byte{0});
   put(bytes, 0, &h, 1);
-  put(bytes, h.units_offset, trie.units.data(), trie.units.size());
+  put(bytes, h.units_offset, trie.trie.units.data(), trie.trie.units.size());
   put(bytes, h.weights_offset, trie.weights.data(), trie.weights.size());
   put(bytes, h.bmp_symbols_offset, symbols.bmp.data(), symbols.bmp.size());
   put(bytes, h.astral_offset, symbols.astral.data(), symbols.astral.size());
   put(bytes, h.emit_offset, hmm.emit.data(), hmm.emit.size());
-  put(bytes, h.word_tags_offset, trie.tags.data(), trie.tags.size());
+  put(bytes, h.word_tags_offset, trie.trie.tags.data(), trie.trie.tags.size());
   put(bytes, h.tag_names_offset, tags.tag_names.data(), tags.tag_names.size());
   put(bytes, h.pos_states_offset, tags.states.data(), tags.states.size());
   put(bytes, h.pos_start_offset, tags.start.data(), tags.start.size());
@@ -594,13 +610,87 @@ std::vector<std::byte> lay_out(fmt::header h, const symbol_table& symbols, const
   return bytes;
 }
 
+// How hard the trie's layout looks for room (double_array_builder.h): the build packs the
+// built-in model densely, while a dictionary compiled as the program starts is laid out fast.
+constexpr std::uint8_t kDenseTries = 253;
+constexpr std::uint8_t kQuickTries = 2;
+
+// The dictionary's part of a model: symbols, trie and the header's fields that follow from them.
+struct dictionary_part {
+  symbol_table symbols;
+  packed_trie trie;
+  fmt::header header{};
+};
+
+// tag_names_of: the model's tags, sorted: the dictionary's and the tagging states' (`pos_tags`).
+std::string tag_names_of(const dictionary_lines& dict, std::string_view name,
+                         std::vector<std::string> pos_tags, std::vector<std::string>& out) {
+  out = std::move(pos_tags);
+  out.insert(out.end(), dict.tags.begin(), dict.tags.end());
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  if (out.size() > fmt::kMaxTags) {
+    return std::string(name) + ": more than " + std::to_string(fmt::kMaxTags) + " tags";
+  }
+  return {};
+}
+
+std::string compile_words(dictionary_lines& dict, std::string_view name,
+                          const std::vector<std::string>& tag_names, std::string_view provenance,
+                          std::uint8_t tries, dictionary_part& part) {
+  std::size_t max_word_length = 0;
+  bool ascii_alnum_words = false;
+  for (const auto& line : dict.lines) {
+    max_word_length = std::max<std::size_t>(max_word_length, line.length);
+    const auto begin = dict.chars.begin() + line.begin;  // still code points
+    ascii_alnum_words |=
+        line.frequency > 0 && std::all_of(begin, begin + line.length, is_ascii_alnum);
+  }
+  if (auto e = assign_symbols(dict, name, part.symbols); !e.empty()) return e;
+  const double log_total = std::log(static_cast<double>(dict.total));
+  const trie_keys keys = make_keys(dict, part.symbols, log_total, tag_names, part.trie);
+  if (part.trie.weights.size() > fmt::kMaxWeights) {
+    return std::string(name) + ": too many distinct frequencies";
+  }
+  part.trie.trie = build_double_array(keys, part.symbols.count, tries);
+  if (part.trie.trie.units.empty()) return std::string(name) + ": too many words for the trie";
+  fmt::header& h = part.header;
+  h.max_word_length = static_cast<std::uint32_t>(max_word_length);
+  h.ascii_alnum_words = ascii_alnum_words ? 1 : 0;
+  h.log_total = log_total;
+  if (provenance.size() >= sizeof h.source) {
+    return "the provenance is longer than " + std::to_string(sizeof h.source - 1) + " bytes";
+  }
+  std::copy(provenance.begin(), provenance.end(), h.source);
+  return {};
+}
+
+// What is written is read back as the program will read it.
+void check_written(compiled_model& out) {
+  const std::optional<model> written = model::view(out.bytes);
+  const std::string_view fault = written ? written->verify() : "its header is wrong";
+  if (!fault.empty()) {
+    out.error = "the compiled model is unsound: " + std::string(fault);
+    out.bytes.clear();
+  }
+}
+
+template <class T>
+std::vector<T> section_of(const std::byte* model_bytes, std::uint64_t offset, std::size_t count) {
+  std::vector<T> out(count);
+  if (count) std::memcpy(out.data(), model_bytes + offset, count * sizeof(T));
+  return out;
+}
+
 }  // namespace
 
 compiled_model compile_model(const model_sources& sources) {
   compiled_model out;
   const std::string_view dict_name = sources.dict.name;
-  dictionary dict;
-  if (out.error = read_dictionary(sources.dict, dict); !out.error.empty()) return out;
+  dictionary_lines dict;
+  if (out.error = read_dictionary_lines(dict_name, sources.dict.text, dict); !out.error.empty()) {
+    return out;
+  }
   hmm_tables hmm;
   if (out.error = read_tables(sources, hmm); !out.error.empty()) return out;
   pos_tables pos;
@@ -617,65 +707,89 @@ compiled_model compile_model(const model_sources& sources) {
   if (!sources.idf.name.empty()) {
     if (out.error = read_idf(sources.idf, idf); !out.error.empty()) return out;
   }
+  std::vector<std::string> pos_tags;
+  for (const pos_key& state : pos.states) pos_tags.push_back(state.second);
   std::vector<std::string> tag_names;
-  for (const auto& [word, tag] : dict.tags) tag_names.push_back(tag);
-  for (const pos_key& state : pos.states) tag_names.push_back(state.second);
-  std::sort(tag_names.begin(), tag_names.end());
-  tag_names.erase(std::unique(tag_names.begin(), tag_names.end()), tag_names.end());
-  for (const std::string& tag : tag_names) {
-    std::u32string decoded;
-    if (tag.empty() || tag.size() > fmt::kMaxTagBytes || !decode_utf8(tag, decoded)) {
-      out.error = std::string(dict_name) + ": the tag \"" + tag + "\" is not 1 to " +
-                  std::to_string(fmt::kMaxTagBytes) + " bytes of UTF-8";
-      return out;
-    }
-  }
-  if (tag_names.size() > fmt::kMaxTags) {
-    out.error = std::string(dict_name) + ": more than " + std::to_string(fmt::kMaxTags) + " tags";
+  if (out.error = tag_names_of(dict, dict_name, pos_tags, tag_names); !out.error.empty()) {
     return out;
   }
-
-  std::size_t max_word_length = 0;
-  bool ascii_alnum_words = false;
-  for (const auto& [word, figure] : dict.figures) {
-    max_word_length = std::max(max_word_length, word.size());
-    ascii_alnum_words |= figure > 0 && std::all_of(word.begin(), word.end(), is_ascii_alnum);
-  }
-  if (max_word_length > fmt::kMaxWordLength) {
-    out.error = std::string(dict_name) + ": a word is longer than " +
-                std::to_string(fmt::kMaxWordLength) + " characters";
+  dictionary_part part;
+  if (out.error = compile_words(dict, dict_name, tag_names, sources.provenance, kDenseTries, part);
+      !out.error.empty()) {
     return out;
   }
-  symbol_table symbols;
-  if (out.error = assign_symbols(dict, dict_name, symbols); !out.error.empty()) return out;
-  const double log_total = std::log(static_cast<double>(dict.total));
-  packed_trie trie;
-  out.error =
-      pack_trie(build_double_array(make_keys(dict, symbols, log_total, tag_names), symbols.count),
-                dict_name, trie);
-  if (!out.error.empty()) return out;
-
-  fmt::header h{};
-  h.max_word_length = static_cast<std::uint32_t>(max_word_length);
-  h.ascii_alnum_words = ascii_alnum_words ? 1 : 0;
-  h.log_total = log_total;
-  if (sources.provenance.size() >= sizeof h.source) {
-    out.error = "the provenance is longer than " + std::to_string(sizeof h.source - 1) + " bytes";
-    return out;
-  }
-  std::copy(sources.provenance.begin(), sources.provenance.end(), h.source);
+  fmt::header h = part.header;
   std::copy(std::begin(hmm.start), std::end(hmm.start), h.start);
   std::memcpy(h.trans, hmm.trans, sizeof h.trans);
   h.median_idf = idf.median;
-  out.bytes = lay_out(h, symbols, trie, hmm, flatten(tag_names, pos, idf));
+  out.bytes = lay_out(h, part.symbols, part.trie, hmm, flatten(tag_names, pos, idf));
+  check_written(out);
+  return out;
+}
 
-  // What is written is read back as the program will read it.
-  const std::optional<model> written = model::view(out.bytes);
-  const std::string_view fault = written ? written->verify() : "its header is wrong";
-  if (!fault.empty()) {
-    out.error = "the compiled model is unsound: " + std::string(fault);
-    out.bytes.clear();
+compiled_model compile_dictionary(const model& base, const model_source& dict_source,
+                                  std::string_view provenance) {
+  compiled_model out;
+  dictionary_lines dict;
+  if (out.error = read_dictionary_lines(dict_source.name, dict_source.text, dict);
+      !out.error.empty()) {
+    return out;
   }
+  const std::span<const std::byte> base_bytes = base.bytes();
+  const std::byte* b = base_bytes.data();
+  fmt::header bh;
+  std::memcpy(&bh, b, sizeof bh);
+
+  // The tagging states keep their tags by name; the tag table becomes the new dictionary's.
+  std::vector<std::string> pos_tags;
+  for (std::uint32_t s = 0; s < base.pos_state_count(); ++s) {
+    pos_tags.emplace_back(base.tag_name(base.pos_state(s).tag));
+  }
+  std::vector<std::string> tag_names;
+  if (out.error = tag_names_of(dict, dict_source.name, pos_tags, tag_names); !out.error.empty()) {
+    return out;
+  }
+  dictionary_part part;
+  if (out.error = compile_words(dict, dict_source.name, tag_names, provenance, kQuickTries, part);
+      !out.error.empty()) {
+    return out;
+  }
+  hmm_tables hmm;
+  std::copy(std::begin(bh.start), std::end(bh.start), hmm.start);
+  std::memcpy(hmm.trans, bh.trans, sizeof hmm.trans);
+  hmm.emit = section_of<double>(b, bh.emit_offset, std::size_t{fmt::kHanCount} * fmt::kStates);
+
+  tagging t;
+  t.tag_names.assign(tag_names.size() * fmt::kTagSlot, '\0');
+  for (std::size_t i = 0; i < tag_names.size(); ++i) {
+    std::copy(tag_names[i].begin(), tag_names[i].end(), t.tag_names.begin() + i * fmt::kTagSlot);
+  }
+  t.states = section_of<fmt::pos_state>(b, bh.pos_states_offset, bh.pos_state_count);
+  for (std::size_t s = 0; s < t.states.size(); ++s) {
+    t.states[s].tag = static_cast<std::uint8_t>(
+        std::lower_bound(tag_names.begin(), tag_names.end(), pos_tags[s]) - tag_names.begin());
+  }
+  t.start = section_of<double>(b, bh.pos_start_offset, bh.pos_state_count);
+  t.trans_begin = section_of<std::uint32_t>(b, bh.pos_trans_begin_offset,
+                                            bh.pos_state_count ? bh.pos_state_count + 1 : 1);
+  t.trans_from = section_of<std::uint8_t>(b, bh.pos_trans_from_offset, bh.pos_trans_count);
+  t.trans_prob = section_of<double>(b, bh.pos_trans_prob_offset, bh.pos_trans_count);
+  t.emit_begin = section_of<std::uint32_t>(b, bh.pos_emit_begin_offset, fmt::kHanCount + 1);
+  t.emit_state = section_of<std::uint16_t>(b, bh.pos_emit_state_offset, bh.pos_emit_count);
+  t.emit_prob = section_of<double>(b, bh.pos_emit_prob_offset, bh.pos_emit_count);
+  t.idf_begin = section_of<std::uint32_t>(b, bh.idf_begin_offset, bh.idf_count + 1);
+  t.idf_words = section_of<char>(b, bh.idf_words_offset, t.idf_begin.back());
+  t.idf_values = section_of<double>(b, bh.idf_values_offset, bh.idf_value_count);
+  t.idf_value_index = section_of<std::uint16_t>(b, bh.idf_value_index_offset, bh.idf_count);
+  t.idf_slot_bits = bh.idf_slot_bits;
+  t.idf_slots =
+      section_of<std::uint32_t>(b, bh.idf_slots_offset, std::size_t{1} << bh.idf_slot_bits);
+  fmt::header h = part.header;
+  std::copy(std::begin(hmm.start), std::end(hmm.start), h.start);
+  std::memcpy(h.trans, hmm.trans, sizeof h.trans);
+  h.median_idf = bh.median_idf;
+  out.bytes = lay_out(h, part.symbols, part.trie, hmm, t);
+  check_written(out);
   return out;
 }
 

@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "model/huge_pages.h"
+#include "model/model.h"
+
 namespace cipin {
 
 struct model_source {
@@ -29,17 +32,18 @@ struct model_sources {
   std::string_view provenance = {};
 };
 
+// Models are large and written once: their pages are asked for 2 MiB at a time.
+using model_bytes = big_vector<std::byte>;
+
 struct compiled_model {
-  std::vector<std::byte> bytes;  // a model for model::view; empty on error
-  std::string error;             // empty on success, else "NAME:LINE: what is wrong"
+  model_bytes bytes;  // a model for model::view; empty on error
+  std::string error;  // empty on success, else "NAME:LINE: what is wrong"
 };
 
 // compile_model: the model of `sources`.
-// Dictionary: a word listed twice keeps its last figure, while T (the total every weight is taken
-// against) sums the figures of all lines. Words with figure 0 are kept as prefixes only. A line
-// that is not "word figure" or "word figure tag" (blank lines included), a word that is not valid
-// UTF-8, a figure that is not a whole decimal number and a word of more than 255 characters are
-// errors.
+// Dictionary: read as dictionary_reader.h says. A word listed twice keeps its last frequency
+// (and the tag of its last line with one), while T (the total every weight is taken against) sums
+// the frequencies of all lines. Words of frequency 0 are kept as prefixes only.
 // Tables: states are B, E, M, S; start must name all four, trans every allowed pair (B->E, B->M,
 // E->B, E->S, M->E, M->M, S->B, S->S); emission keys are single characters, and only those of
 // the Han range labelled by the HMM are kept.
@@ -51,5 +55,18 @@ struct compiled_model {
 // Errors in the sources are values (`error`); only memory running out throws (std::bad_alloc).
 // Cost: O(total size of the sources) plus sorting the words.
 compiled_model compile_model(const model_sources& sources);
+
+// compile_dictionary: the model of the dictionary `dict` (as compile_model reads one) with the
+// HMM, tagging and keyword tables of `base`, recording `provenance` (at most 255 bytes): a main
+// dictionary of the user's own in place of the one `base` was compiled from. Errors as
+// compile_model's, the bytes checked alike.
+// Cost: O(size of dict) plus sorting its words, and about the size of `base` to copy; the
+// reference's dictionary of 349,046 lines takes well under 0.2 s.
+compiled_model compile_dictionary(const model& base, const model_source& dict,
+                                  std::string_view provenance);
+
+// kDictionaryCompilerVersion: changes whenever compile_dictionary would write other bytes for the
+// same dictionary and base, so that a kept model of an older one is never used.
+inline constexpr std::string_view kDictionaryCompilerVersion = "1";
 
 }  // namespace cipin

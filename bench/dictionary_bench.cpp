@@ -1,0 +1,92 @@
+// A main dictionary of the user's own: what compiling one costs, what a start with a kept one
+// costs over the built-in dictionary's, and how fast a text is cut by one the size of the
+// built-in dictionary (the reference's own dict.txt, so the cut is the same).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "bench_support.h"
+#include "count/word_counts.h"
+#include "model/model.h"
+#include "text_io/main_dictionary.h"
+#include "tools/model_compiler/model_builder.h"
+
+namespace {
+
+const std::string& reference_dictionary() {
+  static const std::string text = cipin::bench::read_text_file(CIPIN_REFERENCE_DICT);
+  return text;
+}
+
+void compile_reference_dictionary(benchmark::State& state) {
+  for (auto _ : state) {
+    cipin::compiled_model m = cipin::compile_dictionary(
+        cipin::model::builtin(), {"dict.txt", reference_dictionary()}, "bench");
+    if (!m.error.empty()) state.SkipWithError(m.error.c_str());
+    benchmark::DoNotOptimize(m.bytes.data());
+  }
+}
+BENCHMARK(compile_reference_dictionary)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// A start with the kept model of the reference's dictionary: reading and checking the dictionary
+// and the model, against the built-in model's first use, which costs nearly nothing.
+void start_with_kept_dictionary(benchmark::State& state) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("cipin-bench-cache-" + std::to_string(getpid()));
+  const cipin::dictionary_cache cache{folder.string(), ""};
+  if (!cipin::load_main_dictionary(CIPIN_REFERENCE_DICT, "dict.txt", cache).error.empty()) {
+    state.SkipWithError("the dictionary does not compile");
+  }
+  bool kept = true;
+  for (auto _ : state) {
+    const cipin::main_dictionary_load got =
+        cipin::load_main_dictionary(CIPIN_REFERENCE_DICT, "dict.txt", cache);
+    kept &= got.dictionary && got.dictionary->from_cache();
+    benchmark::DoNotOptimize(got.dictionary.get());
+  }
+  if (!kept) state.SkipWithError("the kept model was not used");
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(start_with_kept_dictionary)->Unit(benchmark::kMillisecond)->Iterations(21);
+
+// Counting the benchmark text by the reference's dictionary compiled at run time against the
+// built-in model, in turn; "vs_builtin" is the ratio of their times.
+void count_by_main_dictionary_vs_builtin(benchmark::State& state) {
+  const cipin::compiled_model m = cipin::compile_dictionary(
+      cipin::model::builtin(), {"dict.txt", reference_dictionary()}, "bench");
+  const std::optional<cipin::model> main = cipin::model::view(m.bytes);
+  if (!main) {
+    state.SkipWithError("the dictionary does not compile");
+    return;
+  }
+  using clock = std::chrono::steady_clock;
+  double main_seconds = 0, builtin_seconds = 0;
+  const std::string& text = cipin::bench::bench_text();
+  for (auto _ : state) {
+    const auto t0 = clock::now();
+    cipin::word_counts by_main(*main);
+    by_main.add_words(text);
+    const auto t1 = clock::now();
+    cipin::word_counts by_builtin(cipin::model::builtin());
+    by_builtin.add_words(text);
+    const auto t2 = clock::now();
+    benchmark::DoNotOptimize(by_main.distinct_words());
+    benchmark::DoNotOptimize(by_builtin.distinct_words());
+    main_seconds += std::chrono::duration<double>(t1 - t0).count();
+    builtin_seconds += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  state.counters["vs_builtin"] = main_seconds / builtin_seconds;
+}
+BENCHMARK(count_by_main_dictionary_vs_builtin)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
+
+}  // namespace
+
+BENCHMARK_MAIN();
