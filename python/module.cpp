@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,6 +31,7 @@
 #include "segment/search_grams.h"
 #include "segment/shared_tokenizer.h"
 #include "text_io/idf_file.h"
+#include "text_io/main_dictionary.h"
 #include "text_io/merge_file.h"
 #include "text_io/stop_words.h"
 #include "text_io/text_count.h"
@@ -177,6 +179,11 @@ struct spanned {
 
 class tokenizer_core {
  public:
+  tokenizer_core() = default;
+  // A tokenizer that cuts by `dictionary` instead of the built-in one.
+  explicit tokenizer_core(std::shared_ptr<const main_dictionary> dictionary)
+      : tokenizer_(dictionary->words(), dictionary) {}
+
   py::list cut(const py::str& text, int mode) {
     if (mode < 0 || mode > 2) throw py::value_error("no such cut mode");
     return cut_utf8(utf8_of(text), static_cast<cut_mode>(mode));
@@ -604,6 +611,18 @@ PYBIND11_MODULE(_cipin, m) {
 
   py::class_<tokenizer_core>(m, "TokenizerCore")
       .def(py::init<>())
+      .def(
+          py::init([](const std::string& path, const std::string& folder, const std::string& file) {
+            main_dictionary_load got;
+            {
+              py::gil_scoped_release free;
+              got = load_main_dictionary(path, path, dictionary_cache{folder, file});
+            }
+            if (!got.error.empty()) throw py::value_error(got.error);
+            return std::make_unique<tokenizer_core>(std::move(got.dictionary));
+          }),
+          py::arg("dictionary"), py::arg("cache_folder"), py::arg("cache_file"))
+      .def_static("default_cache_folder", [] { return default_dictionary_cache().folder; })
       .def("cut", &tokenizer_core::cut, py::arg("text"), py::arg("mode"))
       .def("search", &tokenizer_core::search, py::arg("text"), py::arg("hmm"), py::arg("grams"),
            py::arg("with_spans"), py::arg("start") = 0)

@@ -1,5 +1,6 @@
-// shared_tokenizer: the dictionary with one user's words, cut by any number of threads at once
-// while another thread adds words: what a Python Tokenizer holds.
+// shared_tokenizer: a dictionary (the built-in one or a main dictionary of the user's own) with
+// one user's words, cut by any number of threads at once while another thread adds words: what a
+// Python Tokenizer holds.
 //
 //   cipin::shared_tokenizer t;
 //   t.change([](cipin::user_words& w) { w.add("云计算", std::nullopt, ""); });
@@ -21,8 +22,11 @@ namespace cipin {
 
 class shared_tokenizer {
  public:
-  // Throws std::bad_alloc.
-  shared_tokenizer() : words_(std::make_unique<user_words>()) {}
+  // `m`: the dictionary cut by, which `owner` (when given) keeps alive as long as this object
+  // lives. Throws std::bad_alloc.
+  explicit shared_tokenizer(const model& m = model::builtin(),
+                            std::shared_ptr<const void> owner = nullptr)
+      : model_(&m), owner_(std::move(owner)), words_(std::make_unique<user_words>(m)) {}
 
   // cut: returns f(segmenter, words), the segmenter set to cut with the words, the words
   // read-locked until f returns.
@@ -48,7 +52,7 @@ class shared_tokenizer {
     explicit pooled(shared_tokenizer& t) : owner_(t) {
       std::lock_guard lock(t.pool_lock_);
       if (t.pool_.empty()) {
-        seg_ = std::make_unique<segmenter>();
+        seg_ = std::make_unique<segmenter>(*t.model_);
       } else {
         seg_ = std::move(t.pool_.back());
         t.pool_.pop_back();
@@ -72,6 +76,8 @@ class shared_tokenizer {
     std::unique_ptr<segmenter> seg_;
   };
 
+  const model* model_;
+  std::shared_ptr<const void> owner_;
   std::shared_mutex lock_;
   std::unique_ptr<user_words> words_;
   std::mutex pool_lock_;

@@ -39,31 +39,88 @@ def _text(sentence):
     raise TypeError("cipin cuts str (or UTF-8 bytes), not %s" % type(sentence).__name__)
 
 
+def _abs_path(path):
+    return os.path.normpath(os.path.join(os.getcwd(), path))
+
+
 class Tokenizer(object):
-    """The built-in dictionary with words of its own (add_word, load_userdict)."""
+    """A dictionary, the built-in one or a main dictionary of your own (`dictionary`, a file of
+    "word frequency [tag]" lines), with words of its own (add_word, load_userdict).
+
+    A main dictionary is compiled when first used and kept compiled in a cache folder
+    ($XDG_CACHE_HOME/cipin or ~/.cache/cipin; `tmp_dir` and `cache_file` choose another, as
+    the reference's do), so the next start takes milliseconds."""
 
     def __init__(self, dictionary=None):
-        if dictionary is not None:
-            set_dictionary(dictionary)
-        self._core = _cipin.TokenizerCore()
+        self.dictionary = None if dictionary is None else _abs_path(dictionary)
+        self.tmp_dir = None
+        self.cache_file = None
         # The words added, as (word, frequency given, tag), in order: what a pickle holds.
         self._added = []
         self._adding = allocate_lock()
+        self._loading = allocate_lock()
+        if self.dictionary is None:
+            self._core = _cipin.TokenizerCore()
+        # Else the core is made when first asked for (__getattr__), as the reference reads its
+        # dictionary when first used.
+
+    def __getattr__(self, name):
+        # Called only while the core is missing: the first use after a dictionary was set.
+        if name != "_core" or "_loading" not in self.__dict__:
+            raise AttributeError(name)
+        with self._loading:
+            core = self.__dict__.get("_core")
+            if core is None:
+                core = self._load()
+                self.__dict__["_core"] = core
+            return core
+
+    def _load(self):
+        if self.dictionary is None:
+            return _cipin.TokenizerCore()
+        if self.cache_file:
+            import tempfile
+            kept = os.path.join(self.tmp_dir or tempfile.gettempdir(), self.cache_file)
+            folder, name = os.path.dirname(kept), os.path.basename(kept)
+        else:
+            folder = self.tmp_dir or _cipin.TokenizerCore.default_cache_folder()
+            name = ""
+        return _cipin.TokenizerCore(self.dictionary, os.fspath(folder), name)
 
     def __repr__(self):
-        return "<cipin.Tokenizer with %d words added>" % len(self._added)
+        if self.dictionary is None:
+            return "<cipin.Tokenizer with %d words added>" % len(self._added)
+        return "<cipin.Tokenizer dictionary=%r with %d words added>" % (
+            self.dictionary, len(self._added))
 
     def __reduce__(self):
         with self._adding:
-            return (_tokenizer_of, (list(self._added),))
+            return (_tokenizer_of, (list(self._added), self.dictionary))
+
+    def set_dictionary(self, dictionary_path):
+        """Cut by the dictionary at `dictionary_path` from now on, read when next used. The
+        words added so far belonged to the dictionary before and are let go."""
+        path = _abs_path(dictionary_path)
+        if not os.path.isfile(path):
+            raise FileNotFoundError("cipin: file does not exist: " + path)
+        with self._loading, self._adding:
+            self.dictionary = path
+            self._added = []
+            self.__dict__.pop("_core", None)
 
     def initialize(self, dictionary=None):
-        """The dictionary is built in and ready: nothing to do."""
-        if dictionary is not None:
-            set_dictionary(dictionary)
+        """Reads the dictionary now (`dictionary`: set it first) rather than when first used."""
+        if dictionary:
+            path = _abs_path(dictionary)
+            if path != self.dictionary or "_core" not in self.__dict__:
+                with self._loading, self._adding:
+                    self.dictionary = path
+                    self._added = []
+                    self.__dict__.pop("_core", None)
+        self._core
 
     def check_initialized(self):
-        pass
+        self._core
 
     def cut(self, sentence, cut_all=False, HMM=True, use_paddle=False):
         """The tokens of `sentence`, a generator: precise mode with the HMM for words the
@@ -155,9 +212,6 @@ class Tokenizer(object):
     def total(self):
         return self._core.total
 
-    def set_dictionary(self, dictionary_path):
-        set_dictionary(dictionary_path)
-
 
 def _mode(cut_all, HMM):
     return _MODES["full"] if cut_all else _MODES["precise"] if HMM else _MODES["no_hmm"]
@@ -198,24 +252,17 @@ def _whole_number(value, what):
         raise TypeError("%s is a whole number, not %r" % (what, value)) from None
 
 
-def _tokenizer_of(added):
-    tokenizer = Tokenizer()
+def _tokenizer_of(added, dictionary=None):
+    tokenizer = Tokenizer(dictionary)
     for word, freq, tag in added:
         tokenizer.add_word(word, freq, tag)
     return tokenizer
 
 
-def set_dictionary(dictionary_path):
-    raise NotImplementedError(
-        "cipin cuts with its built-in dictionary; add your words to it with load_userdict "
-        "or add_word")
-
-
-def initialize(dictionary=None):
-    dt.initialize(dictionary)
-
-
 dt = Tokenizer()
+
+set_dictionary = dt.set_dictionary
+initialize = dt.initialize
 
 cut = dt.cut
 lcut = dt.lcut

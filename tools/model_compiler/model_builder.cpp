@@ -653,7 +653,11 @@ std::string compile_words(dictionary_lines& dict, std::string_view name,
     return std::string(name) + ": too many distinct frequencies";
   }
   part.trie.trie = build_double_array(keys, part.symbols.count, tries);
-  if (part.trie.trie.units.empty()) return std::string(name) + ": too many words for the trie";
+  if (part.trie.trie.units.empty()) {
+    return std::string(name) + ": its " + std::to_string(keys.size()) +
+           " distinct words need more than the " + std::to_string(fmt::kMaxUnits) +
+           " places a model's trie has";
+  }
   fmt::header& h = part.header;
   h.max_word_length = static_cast<std::uint32_t>(max_word_length);
   h.ascii_alnum_words = ascii_alnum_words ? 1 : 0;
