@@ -32,7 +32,9 @@ std::optional<model> model::view(std::span<const std::byte> bytes) {
       h->max_word_length == 0 || h->max_word_length > fmt::kMaxWordLength ||
       !section_fits(h->units_offset, std::uint64_t{h->unit_count} * sizeof(fmt::unit)) ||
       !section_fits(h->weights_offset, std::uint64_t{h->weight_count} * sizeof(double)) ||
-      !section_fits(h->bmp_symbols_offset, 0x10000 * sizeof(std::uint16_t)) ||
+      !section_fits(h->frequencies_offset,
+                    std::uint64_t{h->weight_count} * sizeof(std::uint64_t)) ||
+      h->total == 0 || !section_fits(h->bmp_symbols_offset, 0x10000 * sizeof(std::uint16_t)) ||
       !section_fits(h->astral_offset,
                     std::uint64_t{h->astral_count} * sizeof(fmt::astral_symbol)) ||
       !section_fits(h->emit_offset,
@@ -71,6 +73,7 @@ std::optional<model> model::view(std::span<const std::byte> bytes) {
   m.header_ = h;
   m.units_ = reinterpret_cast<const fmt::unit*>(base + h->units_offset);
   m.weights_ = reinterpret_cast<const double*>(base + h->weights_offset);
+  m.frequencies_ = reinterpret_cast<const std::uint64_t*>(base + h->frequencies_offset);
   m.bmp_symbols_ = reinterpret_cast<const std::uint16_t*>(base + h->bmp_symbols_offset);
   m.astral_ = reinterpret_cast<const fmt::astral_symbol*>(base + h->astral_offset);
   m.emit_ = reinterpret_cast<const double*>(base + h->emit_offset);
@@ -113,7 +116,11 @@ std::string_view model::verify() const {
     if (!std::isfinite(weights_[w]) || weights_[w] > 0) {
       return "a word's weight is not a finite logarithm of a probability";
     }
+    if (frequencies_[w] == 0 || frequencies_[w] > h.total) {
+      return "a word's frequency is 0 or past the total";
+    }
   }
+  if (frequencies_[0] != 0) return "the frequency of no word is not 0";
   for (std::size_t c = 0; c < 0x10000; ++c) {
     if (bmp_symbols_[c] > h.symbol_count) return "a character's symbol is past the last symbol";
   }
@@ -265,10 +272,7 @@ model::node_id model::find(std::string_view word) const {
   return n;
 }
 
-std::uint64_t model::frequency(node_id node) const {
-  // The weight is ln(f) - ln(T) of a whole figure f: exp gives it back to far better than 0.5.
-  return static_cast<std::uint64_t>(std::llround(std::exp(weight(node) + header_->log_total)));
-}
+std::uint64_t model::frequency(node_id node) const { return frequencies_[weight_index(node)]; }
 
 void model::for_each_word(bool spell,
                           const std::function<void(std::string_view, std::size_t, std::uint64_t,
@@ -304,12 +308,7 @@ void model::for_each_word(bool spell,
   for (std::uint32_t i = 0; i < header_->astral_count; ++i) {
     spell_as(astral_[i].symbol, astral_[i].code_point);
   }
-  // Words share a few thousand figures: each worked out once.
-  std::vector<std::uint64_t> figures(header_->weight_count, 0);
-  for (std::uint32_t i = 1; i < header_->weight_count; ++i) {
-    figures[i] =
-        static_cast<std::uint64_t>(std::llround(std::exp(weights_[i] + header_->log_total)));
-  }
+  const std::uint64_t* figures = frequencies_;
   std::string word;
   std::uint32_t symbols[fmt::kMaxWordLength + 1];
   for (node_id t = 1; t < header_->unit_count; ++t) {

@@ -91,6 +91,11 @@ class model {
   }
   std::span<const double> weight_table() const { return {weights_, header_->weight_count}; }
   double log_total() const { return header_->log_total; }
+  // The same figures exactly: T, and the f of each weight index (0 at index 0).
+  std::uint64_t total() const { return header_->total; }
+  std::span<const std::uint64_t> frequency_table() const {
+    return {frequencies_, header_->weight_count};
+  }
 
   // HMM log-probabilities; `s` is a model_format::state. emission() takes a code point of the
   // Han range model_format::kHanFirst..kHanLast and gives kMissingLogProb where the tables have
@@ -192,6 +197,7 @@ class model {
   const model_format::header* header_ = nullptr;
   const model_format::unit* units_ = nullptr;
   const double* weights_ = nullptr;
+  const std::uint64_t* frequencies_ = nullptr;
   const std::uint16_t* bmp_symbols_ = nullptr;
   const model_format::astral_symbol* astral_ = nullptr;
   const double* emit_ = nullptr;

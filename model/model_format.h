@@ -13,7 +13,7 @@
 namespace cipin::model_format {
 
 inline constexpr char kMagic[8] = {'c', 'i', 'p', 'i', 'n', 'm', 'd', 'l'};
-inline constexpr std::uint32_t kVersion = 6;
+inline constexpr std::uint32_t kVersion = 7;
 
 // The HMM labels only this range, so its emissions are a dense table indexed by code point.
 inline constexpr char32_t kHanFirst = 0x4E00;
@@ -157,6 +157,10 @@ struct header {
   std::uint64_t idf_slots_offset;  // uint32_t[2^idf_slot_bits]
   std::uint32_t idf_value_count;   // at most kMaxIdfValues
   std::uint32_t unused3;           // 0
+  // The dictionary's exact figures, which its weights hold only to a double's precision: T, and
+  // the f of each weight (0 at index 0), for whoever adds words against the same total.
+  std::uint64_t total;
+  std::uint64_t frequencies_offset;  // uint64_t[weight_count]
   std::uint64_t total_size;
   // Where the data came from (the package's version and a checksum of its files), UTF-8, ended
   // by the first NUL byte; the last byte is always 0.

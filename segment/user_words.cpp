@@ -33,12 +33,12 @@ user_words::user_words(const model& m)
       starts_(static_cast<std::uint64_t*>(
           std::calloc((std::size_t{1} << kStartBits) / 64, sizeof(std::uint64_t)))) {
   if (!first_ || !starts_) throw std::bad_alloc();
-  model_total_ = static_cast<std::uint64_t>(std::llround(std::exp(m.log_total())));
-  const std::span<const double> weights = m.weight_table();
-  model_log_frequencies_.resize(weights.size(), kNoWord);
-  model_frequencies_.resize(weights.size(), 0);
-  for (std::size_t i = 1; i < weights.size(); ++i) {
-    const auto f = static_cast<std::uint64_t>(std::llround(std::exp(weights[i] + m.log_total())));
+  model_total_ = m.total();
+  const std::span<const std::uint64_t> frequencies = m.frequency_table();
+  model_log_frequencies_.resize(frequencies.size(), kNoWord);
+  model_frequencies_.resize(frequencies.size(), 0);
+  for (std::size_t i = 1; i < frequencies.size(); ++i) {
+    const std::uint64_t f = frequencies[i];
     model_frequencies_[i] = f;
     model_log_frequencies_[i] = std::log(static_cast<double>(f));
   }

@@ -97,8 +97,6 @@ def test_pairs_behave_as_the_references():
 
 def test_what_the_module_does_not_do_says_so():
     with pytest.raises(NotImplementedError):
-        cipin.set_dictionary("/usr/share/dict/words")
-    with pytest.raises(NotImplementedError):
         cipin.posseg.dt.tokenize("你好")
     with pytest.raises(ValueError, match="unicode"):
         list(cipin.tokenize(b"bytes"))

@@ -372,6 +372,7 @@ struct packed_trie {
   double_array trie;
   // index 0: not a word
   std::vector<double> weights{-std::numeric_limits<double>::infinity()};
+  std::vector<std::uint64_t> frequencies{0};  // of each weight
 };
 
 // make_keys: the trie's keys, one a word, sorted, with their weights ln(f) - ln(T) entered in
@@ -451,6 +452,7 @@ trie_keys make_keys(dictionary_lines& dict, const symbol_table& symbols, double 
           weight_of.try_emplace(last.frequency, static_cast<std::uint32_t>(packed.weights.size()));
       if (fresh) {
         packed.weights.push_back(std::log(static_cast<double>(last.frequency)) - log_total);
+        packed.frequencies.push_back(last.frequency);
       }
       weight = it->second;
     }
@@ -551,7 +553,9 @@ model_bytes lay_out(fmt::header h, const symbol_table& symbols, const packed_tri
   h.weight_count = static_cast<std::uint32_t>(trie.weights.size());
   h.units_offset = align16(sizeof h);
   h.weights_offset = align16(h.units_offset + trie.trie.units.size() * sizeof(fmt::unit));
-  h.bmp_symbols_offset = align16(h.weights_offset + trie.weights.size() * sizeof(double));
+  h.frequencies_offset = align16(h.weights_offset + trie.weights.size() * sizeof(double));
+  h.bmp_symbols_offset =
+      align16(h.frequencies_offset + trie.frequencies.size() * sizeof(std::uint64_t));
   h.astral_offset = align16(h.bmp_symbols_offset + symbols.bmp.size() * sizeof(std::uint16_t));
   h.emit_offset = align16(h.astral_offset + symbols.astral.size() * sizeof(fmt::astral_symbol));
   std::size_t end = h.emit_offset + hmm.emit.size() * sizeof(double);
@@ -589,6 +593,7 @@ model_bytes lay_out(fmt::header h, const symbol_table& symbols, const packed_tri
   put(bytes, 0, &h, 1);
   put(bytes, h.units_offset, trie.trie.units.data(), trie.trie.units.size());
   put(bytes, h.weights_offset, trie.weights.data(), trie.weights.size());
+  put(bytes, h.frequencies_offset, trie.frequencies.data(), trie.frequencies.size());
   put(bytes, h.bmp_symbols_offset, symbols.bmp.data(), symbols.bmp.size());
   put(bytes, h.astral_offset, symbols.astral.data(), symbols.astral.size());
   put(bytes, h.emit_offset, hmm.emit.data(), hmm.emit.size());
@@ -662,6 +667,7 @@ std::string compile_words(dictionary_lines& dict, std::string_view name,
   h.max_word_length = static_cast<std::uint32_t>(max_word_length);
   h.ascii_alnum_words = ascii_alnum_words ? 1 : 0;
   h.log_total = log_total;
+  h.total = dict.total;
   if (provenance.size() >= sizeof h.source) {
     return "the provenance is longer than " + std::to_string(sizeof h.source - 1) + " bytes";
   }
