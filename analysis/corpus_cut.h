@@ -73,8 +73,9 @@ class corpus_cut {
   void clear();
 
   // set_conversion: as segmenter::set_conversion.
-  void set_conversion(const script_converter* converter, const user_words* user) {
-    segmenter_.set_conversion(converter, user);
+  void set_conversion(const script_converter* converter, const user_words* user,
+                      const kept_phrases* kept = nullptr) {
+    segmenter_.set_conversion(converter, user, kept);
   }
 
   std::string_view text() const { return text_; }

@@ -83,7 +83,7 @@ int run_corpus(const cli_options& options, const count_inputs& inputs, std::FILE
   parallel_pieces<corpus_cut> cutter(
       options.threads, [&] { return corpus_cut(cut); }, kThreadedPiece);
   const auto set = [](corpus_cut& c, const text_cut& how) {
-    c.set_conversion(how.converter, how.user);
+    c.set_conversion(how.converter, how.user, how.kept);
   };
   int status = 0;
   bool first_table = true;

@@ -23,6 +23,7 @@
 #include "segment/text_cut.h"
 #include "segment/user_words.h"
 #include "text_io/idf_file.h"
+#include "text_io/kept_phrase_file.h"
 #include "text_io/main_dictionary.h"
 #include "text_io/merge_file.h"
 #include "text_io/stop_words.h"
@@ -139,10 +140,25 @@ int run(const std::vector<std::string_view>& args, std::FILE* out, std::FILE* er
                                  });
     if (status) return status;
   }
+  // Phrases kept whole: as written, and for files cut converted, as written and converted.
+  kept_phrases kept, converted_kept;
+  if (!o.keep_whole_files.empty()) {
+    const script_converter* converter =
+        o.text_script != script::simplified ? cut_choice(o.text_script).rules_converter() : nullptr;
+    if (const int status = read_each(o.keep_whole_files, "the phrases to keep whole of ", err,
+                                     [&](file_source& file, const std::string& name) {
+                                       return add_kept_phrase_file(file, name, kept, converter,
+                                                                   &converted_kept);
+                                     })) {
+      return status;
+    }
+  }
   count_inputs inputs;
-  inputs.choice = cut_choice(
-      o.text_script, user && !user->empty() ? &*user : nullptr,
-      converted_user && !converted_user->empty() ? &*converted_user : nullptr, &dictionary);
+  inputs.choice =
+      cut_choice(o.text_script, user && !user->empty() ? &*user : nullptr,
+                 converted_user && !converted_user->empty() ? &*converted_user : nullptr,
+                 &dictionary)
+          .with_kept(&kept, &converted_kept);
   if (o.mode == cli_mode::tokens || o.mode == cli_mode::tagged) {
     return run_tokens(o, inputs, out, err);
   }

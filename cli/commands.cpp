@@ -51,7 +51,7 @@ int run_count(const cli_options& options, const count_inputs& inputs, std::FILE*
         converted_stop_words = convert_each(*how.converter, stop_words);
       }
       graph.set_conversion(how.converter, how.user,
-                           how.converted() ? &*converted_stop_words : nullptr);
+                           how.converted() ? &*converted_stop_words : nullptr, how.kept);
     };
     const counted_files counted = count_each_file(
         options.files, options, inputs.choice, counter, file_graph, set,
@@ -129,7 +129,7 @@ int run_tokens(const cli_options& options, const count_inputs& inputs, std::FILE
             return read_text(
                 input, inputs.choice,
                 [&](const text_cut& how) {
-                  seg.set_conversion(how.converter, how.user);
+                  seg.set_conversion(how.converter, how.user, how.kept);
                   reported(how);
                 },
                 write_tokens);

@@ -13,7 +13,8 @@ namespace cipin {
 
 const std::string_view kUsage =
     "usage: cipin-cli [--top N] [--format lines|tsv|csv|json] [--stopwords FILE]\n"
-    "                 [--merge FILE] [--dict FILE] [--main-dict FILE] [--pos TAGS]\n"
+    "                 [--merge FILE] [--dict FILE] [--main-dict FILE] [--keep-whole FILE]\n"
+    "                 [--pos TAGS]\n"
     "                 [--min-length N] [--keywords tfidf|textrank] [--idf FILE] [-j N]\n"
     "                 [--encoding NAME] [--script auto|simplified|traditional|tw|hk]\n"
     "                 [--cloud PICTURE [--max-words N] [--seed N] [--mask PICTURE]]\n"
@@ -43,6 +44,10 @@ const std::string_view kUsage =
     "  --main-dict FILE cut by the dictionary FILE instead of the built-in one: \"word\n"
     "                   frequency [tag]\" a line, as the reference segmenter's dict.txt;\n"
     "                   compiled once and kept in ~/.cache/cipin (XDG_CACHE_HOME)\n"
+    "  --keep-whole FILE keep each phrase of FILE whole, one token whatever it holds\n"
+    "                   (C++, COVID-19, iPhone 15 Pro): one a line, a tab and a tag after it\n"
+    "                   if you like; found first, longest first, the text between cut as\n"
+    "                   usual\n"
     "  --merge FILE     count each group of FILE as its first word: one group a line,\n"
     "                   \"canonical alias alias ...\" (# starts a comment)\n"
     "  -j N             count on N threads (default: one for each core); the counts are the\n"
@@ -74,7 +79,8 @@ const std::string_view kUsage =
     "  --per-million    also give each word's count per million counted words\n"
     "\n"
     "Corpus analysis (one result for all the files, except --ngrams; each also takes --format,\n"
-    "-j, --encoding, --script, --dict and --main-dict). Its tokens are the cut's tokens that hold "
+    "-j, --encoding, --script, --dict, --main-dict and --keep-whole). Its tokens are the cut's "
+    "tokens that hold "
     "a letter or\n"
     "a number, of any script; none spans two files.\n"
     "  --kwic WORD      every occurrence of WORD with --context N characters each side (default\n"
@@ -136,7 +142,7 @@ std::string check_analysis(const cli_options& o, std::string_view mode_option,
                            const std::vector<std::string_view>& count_only,
                            const std::vector<std::string_view>& picture_only,
                            const std::vector<std::string_view>& given) {
-  // What each mode takes besides --encoding, --script, --dict, --main-dict and -j.
+  // What each mode takes besides --encoding, --script, --dict, --main-dict, --keep-whole and -j.
   static const std::vector<std::pair<cli_mode, std::vector<std::string_view>>> kTakes = {
       {cli_mode::kwic, {"--context", "--sort", "--format", "-j"}},
       {cli_mode::collocates, {"--span", "--measure", "--min-count", "--top", "--format", "-j"}},
@@ -403,6 +409,10 @@ parsed_command_line parse_command_line(const std::vector<std::string_view>& args
       if (!o.main_dictionary_file.empty()) return usage_error("--main-dict is given twice");
       o.main_dictionary_file = *value;
       if (o.main_dictionary_file.empty()) return usage_error("--main-dict needs a FILE");
+    } else if (is_option(arg, "--keep-whole")) {
+      const std::optional<std::string_view> value = value_of("--keep-whole");
+      if (!value) return usage_error("--keep-whole needs a FILE");
+      o.keep_whole_files.emplace_back(*value);
     } else if (is_option(arg, "--dict")) {
       const std::optional<std::string_view> value = value_of("--dict");
       if (!value) return usage_error("--dict needs a FILE");

@@ -35,6 +35,7 @@ struct cli_options {
   std::vector<std::string> merge_files;       // in the order given
   std::vector<std::string> dictionary_files;  // in the order given
   std::string main_dictionary_file;           // "" for the built-in dictionary
+  std::vector<std::string> keep_whole_files;  // phrases kept whole, in the order given
   std::vector<std::string> files;             // "-" is standard input; never empty
   // The pictures of the last ranking (all files): "" when not asked for.
   std::string cloud_path;

@@ -33,7 +33,7 @@ counted_files count_files(text_tally& tally, const std::vector<std::string>& fil
   return count_each_file(
       files, options, tally.choice(), counter, file,
       [](word_counts& counts, const text_cut& how) {
-        counts.set_conversion(how.converter, how.user);
+        counts.set_conversion(how.converter, how.user, how.kept);
       },
       [&](std::size_t index, word_counts& counted, const text_cut& how) {
         if (note) {

@@ -147,10 +147,11 @@ textrank_graph::textrank_graph(count_rule rule, const std::unordered_set<std::st
 }
 
 void textrank_graph::set_conversion(const script_converter* converter, const user_words* user,
-                                    const std::unordered_set<std::string>* converted_stop_words) {
+                                    const std::unordered_set<std::string>* converted_stop_words,
+                                    const kept_phrases* kept) {
   converter_ = converter;
   converted_stop_words_ = converted_stop_words;
-  segmenter_.set_conversion(converter, user);
+  segmenter_.set_conversion(converter, user, kept);
 }
 
 void textrank_graph::add(std::string_view token, std::string_view tag) {

@@ -102,7 +102,8 @@ class textrank_graph {
   // converter is set, a word is a stop word when its conversion is one of `converted_stop_words`
   // (the stop words, each converted), or a built-in one. All must outlive their use.
   void set_conversion(const script_converter* converter, const user_words* user,
-                      const std::unordered_set<std::string>* converted_stop_words);
+                      const std::unordered_set<std::string>* converted_stop_words,
+                      const kept_phrases* kept = nullptr);
 
   // add: the next token of the current text and its tag. Throws std::bad_alloc.
   // end_text: the text is over (its last pairs are taken); the next token starts another, with

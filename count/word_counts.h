@@ -46,8 +46,9 @@ class word_counts {
   // set_conversion: the texts added from now on are cut as `converter` converts them (null: as
   // they stand), with `user`'s words (null: none); segmenter::set_conversion says how. Words
   // keep the spelling of the text they came from.
-  void set_conversion(const script_converter* converter, const user_words* user) {
-    segmenter_.set_conversion(converter, user);
+  void set_conversion(const script_converter* converter, const user_words* user,
+                      const kept_phrases* kept = nullptr) {
+    segmenter_.set_conversion(converter, user, kept);
   }
 
   // merge: adds the counts of `later` as if its texts had been added after this one's: words new

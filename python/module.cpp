@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -283,6 +284,26 @@ class tokenizer_core {
     });
   }
 
+  bool breaks_blocks() { return tokenizer_.breaks_blocks(); }
+
+  // keep_whole: keeps `phrase` whole from now on (kept_phrases.h); ValueError for an empty
+  // phrase or one holding a line end.
+  void keep_whole(const py::str& phrase, const std::string& tag) {
+    const std::string_view p = utf8_of(phrase);
+    std::string fault;
+    {
+      py::gil_scoped_release free;
+      tokenizer_.change_kept([&](kept_phrases& kept) {
+        try {
+          kept.add(p, tag);
+        } catch (const std::invalid_argument& e) {
+          fault = e.what();
+        }
+      });
+    }
+    if (!fault.empty()) throw py::value_error(fault);
+  }
+
   std::uint64_t suggest_word(const py::str& word) {
     const std::string_view w = utf8_of(word);
     py::gil_scoped_release free;
@@ -369,8 +390,9 @@ class tokenizer_core {
 constexpr Py_ssize_t kPart = Py_ssize_t{1} << 16;
 
 // part_end: the first place from `at` + kPart on where a block of the cut (its tagger's, with
-// `tagging`) begins or ends in `text`, or the text's end.
-Py_ssize_t part_end(const py::str& text, Py_ssize_t at, bool tagging) {
+// `tagging`) begins or ends in `text` (one that begins after a line end, with `lines`: phrases
+// kept whole cover any character but those), or the text's end.
+Py_ssize_t part_end(const py::str& text, Py_ssize_t at, bool tagging, bool lines) {
   const Py_ssize_t length = PyUnicode_GET_LENGTH(text.ptr());
   const int kind = PyUnicode_KIND(text.ptr());
   const void* data = PyUnicode_DATA(text.ptr());
@@ -379,6 +401,10 @@ Py_ssize_t part_end(const py::str& text, Py_ssize_t at, bool tagging) {
   };
   Py_ssize_t end = at + kPart;
   if (end >= length) return length;
+  if (lines) {
+    while (end < length && (PyUnicode_READ(kind, data, end - 1) != '\n' || !block(end))) ++end;
+    return end;
+  }
   while (end < length && block(end - 1) == block(end)) ++end;
   return end;
 }
@@ -399,7 +425,7 @@ py::object part(tokenizer_core& core, const py::str& text, Py_ssize_t at, int ki
   if (at == length) {
     tokens = owned(PyList_New(0));
   } else {
-    end = part_end(text, at, kind == 3);
+    end = part_end(text, at, kind == 3, core.breaks_blocks());
     const py::str piece = owned(PyUnicode_Substring(text.ptr(), at, end));
     const std::string_view utf8 = utf8_of(piece);
     tokens = kind == 0   ? core.cut_utf8(utf8, static_cast<cut_mode>(mode))
@@ -514,7 +540,9 @@ class tally_core {
       parallel_pieces<word_counts> counter(1, [&] { return tally_->make_counts(); });
       const counted_text counted = count_text(
           input, tally_->choice(), counter, counts,
-          [](word_counts& c, const text_cut& how) { c.set_conversion(how.converter, how.user); },
+          [](word_counts& c, const text_cut& how) {
+            c.set_conversion(how.converter, how.user, how.kept);
+          },
           [](const text_cut&) {});
       fault = counted.fault;
       warning = input.warning();
@@ -630,6 +658,7 @@ PYBIND11_MODULE(_cipin, m) {
            py::arg("hmm"))
       .def("tag", &tokenizer_core::tag, py::arg("text"), py::arg("hmm"))
       .def("add_word", &tokenizer_core::add_word, py::arg("word"), py::arg("freq"), py::arg("tag"))
+      .def("keep_whole", &tokenizer_core::keep_whole, py::arg("phrase"), py::arg("tag"))
       .def("suggest_word", &tokenizer_core::suggest_word)
       .def("suggest_split", &tokenizer_core::suggest_split)
       .def("frequency", &tokenizer_core::frequency)

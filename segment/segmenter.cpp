@@ -110,9 +110,11 @@ std::vector<std::string_view> segmenter::segment(std::string_view text) {
   return tokens;
 }
 
-void segmenter::set_conversion(const script_converter* converter, const user_words* user) {
+void segmenter::set_conversion(const script_converter* converter, const user_words* user,
+                               const kept_phrases* kept) {
   converter_ = converter;
   user_ = user && !user->empty() ? user : nullptr;
+  kept_ = kept && !kept->empty() ? kept : nullptr;
 }
 
 void segmenter::segment_tagged(std::string_view text, tagged_sink sink) {
@@ -179,6 +181,22 @@ void segmenter::cut(std::string_view text, token_sink sink) {
 }
 
 void segmenter::run_as_is(std::string_view text, token_sink sink) {
+  if (!kept_) return run_unkept(text, sink);
+  for (std::size_t at = 0; at < text.size();) {
+    const kept_phrases::match m = kept_->next(text, at);
+    if (m.begin > at) run_unkept(text.substr(at, m.begin - at), sink);
+    if (m.size == 0) break;
+    const std::string_view phrase = text.substr(m.begin, m.size);
+    if (tagged_) {
+      (*tagged_)(phrase, m.tag);
+    } else if (!words_only_ || !is_one_code_point(phrase)) {
+      sink(phrase);
+    }
+    at = m.begin + m.size;
+  }
+}
+
+void segmenter::run_unkept(std::string_view text, token_sink sink) {
   if (user_) {
     run<true>(text, sink);
   } else {

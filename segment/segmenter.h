@@ -30,6 +30,7 @@
 
 #include "model/model.h"
 #include "segment/char_class.h"
+#include "segment/kept_phrases.h"
 #include "segment/pos_hmm.h"
 #include "segment/script_converter.h"
 #include "segment/sink.h"
@@ -110,10 +111,15 @@ class segmenter {
   // set_conversion: from the next call on, each text is cut as `converter` converts it (null:
   // as it stands), with `user`'s words beside the model's (null: none) in place of those given
   // before, and every token is still a view into the text given: the span of it that the
-  // converted token covers. Tags are those of the converted tokens. Both must outlive their use;
-  // the converter's and the user words' scripts should agree (user words added as converted).
-  // Cost: a conversion of each text (script_converter.h); a text it leaves as it is costs no more.
-  void set_conversion(const script_converter* converter, const user_words* user);
+  // converted token covers. Tags are those of the converted tokens. With `kept` (null: none),
+  // every call finds its phrases first (kept_phrases.h) in the text as it is cut (converted or
+  // not), and cuts each stretch between them as a text of its own; a phrase is one token, tagged
+  // as it was kept, and counts as a word (segment_words) when it is more than one code point.
+  // All must outlive their use; the converter's, the user words' and the phrases' scripts should
+  // agree (added as converted). Cost: a conversion of each text (script_converter.h); a text it
+  // leaves as it is costs no more; phrases cost a table look-up a character.
+  void set_conversion(const script_converter* converter, const user_words* user,
+                      const kept_phrases* kept = nullptr);
 
  private:
   // converts: whether the converter changes `text`, whose conversion is then in converted_.
@@ -121,6 +127,7 @@ class segmenter {
   void cut(std::string_view text, token_sink sink);
   // run_as_is: run() on `text` as it stands, with the user's words when there are any.
   void run_as_is(std::string_view text, token_sink sink);
+  void run_unkept(std::string_view text, token_sink sink);
   void tag_as_is(std::string_view text, tagged_sink sink);
   template <bool kUser>
   void run(std::string_view text, token_sink sink);
@@ -162,6 +169,7 @@ class segmenter {
 
   const model* model_;
   const user_words* user_;
+  const kept_phrases* kept_ = nullptr;
   const script_converter* converter_ = nullptr;
   converted_text converted_;
   // While a converted text is cut: its conversion, for the runs full mode builds.

@@ -15,6 +15,7 @@
 #include <shared_mutex>
 #include <vector>
 
+#include "segment/kept_phrases.h"
 #include "segment/segmenter.h"
 #include "segment/user_words.h"
 
@@ -34,7 +35,7 @@ class shared_tokenizer {
   auto cut(F f) {
     std::shared_lock lock(lock_);
     pooled seg(*this);
-    seg->set_conversion(nullptr, words_.get());
+    seg->set_conversion(nullptr, words_.get(), &kept_);
     return f(*seg, std::as_const(*words_));
   }
 
@@ -43,6 +44,21 @@ class shared_tokenizer {
   auto change(F f) {
     std::unique_lock lock(lock_);
     return f(*words_);
+  }
+
+  // breaks_blocks: whether a phrase kept whole may cover a place between blocks
+  // (kept_phrases::breaks_blocks).
+  bool breaks_blocks() {
+    std::shared_lock lock(lock_);
+    return kept_.breaks_blocks();
+  }
+
+  // change_kept: returns f(phrases), the phrases kept whole (kept_phrases.h), locked as change's
+  // words are.
+  template <class F>
+  auto change_kept(F f) {
+    std::unique_lock lock(lock_);
+    return f(kept_);
   }
 
  private:
@@ -80,6 +96,7 @@ class shared_tokenizer {
   std::shared_ptr<const void> owner_;
   std::shared_mutex lock_;
   std::unique_ptr<user_words> words_;
+  kept_phrases kept_;
   std::mutex pool_lock_;
   std::vector<std::unique_ptr<segmenter>> pool_;
 };

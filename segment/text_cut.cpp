@@ -11,8 +11,8 @@ std::string_view without_byte_order_mark(std::string_view text) {
 
 text_cut cut_choice::of(std::string_view start) const {
   const script s = asked_ == script::automatic ? detect_script(start) : asked_;
-  if (s == script::simplified) return {s, nullptr, user_};
-  return {s, rules_converter(), converted_user_};
+  if (s == script::simplified) return {s, nullptr, user_, kept_};
+  return {s, rules_converter(), converted_user_, converted_kept_};
 }
 
 }  // namespace cipin

@@ -5,7 +5,7 @@
 //
 //   cipin::cut_choice choice(cipin::script::automatic, &user, &converted_user);
 //   const cipin::text_cut how = choice.of(text_start(text));  // the first 64 KiB decide
-//   seg.set_conversion(how.converter, how.user);
+//   seg.set_conversion(how.converter, how.user, how.kept);
 //
 // Threads: a cut_choice is read-only once made; any number of threads may ask it.
 #pragma once
@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "model/model.h"
+#include "segment/kept_phrases.h"
 #include "segment/script.h"
 #include "segment/script_converter.h"
 #include "segment/user_words.h"
@@ -24,6 +25,7 @@ struct text_cut {
   script read_as = script::simplified;          // never automatic
   const script_converter* converter = nullptr;  // null: cut as it stands
   const user_words* user = nullptr;             // null: the dictionary's words alone
+  const kept_phrases* kept = nullptr;           // null: no phrase kept whole
   bool converted() const { return converter != nullptr; }
 };
 
@@ -58,6 +60,23 @@ class cut_choice {
   script asked() const { return asked_; }
   const user_words* user() const { return user_; }
   const user_words* converted_user() const { return converted_user_; }
+
+  // with_kept: this choice with phrases kept whole: `kept` as written, for texts cut as they
+  // stand; `converted_kept`, the same phrases both as written and as rules_converter() converts
+  // them, for texts cut converted. Either may be null; both must outlive the choice.
+  cut_choice with_kept(const kept_phrases* kept, const kept_phrases* converted_kept) const {
+    cut_choice out = *this;
+    out.kept_ = kept && !kept->empty() ? kept : nullptr;
+    out.converted_kept_ = converted_kept && !converted_kept->empty() ? converted_kept : nullptr;
+    return out;
+  }
+  const kept_phrases* kept() const { return kept_; }
+  // cuts_only_at_line_ends: whether a text read a piece at a time must be cut into pieces at
+  // line ends only, so that no piece ends inside a phrase (kept_phrases::breaks_blocks).
+  bool cuts_only_at_line_ends() const {
+    return (kept_ && kept_->breaks_blocks()) ||
+           (converted_kept_ && converted_kept_->breaks_blocks());
+  }
   const model& dictionary() const { return dictionary_ ? *dictionary_ : model::builtin(); }
 
  private:
@@ -65,6 +84,8 @@ class cut_choice {
   const user_words* user_;
   const user_words* converted_user_;
   const model* dictionary_;
+  const kept_phrases* kept_ = nullptr;
+  const kept_phrases* converted_kept_ = nullptr;
 };
 
 }  // namespace cipin

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "segment/char_class.h"
 
@@ -40,6 +41,12 @@ std::size_t whole_characters(std::string_view text) {
     return length > back ? n - back : n;
   }
   return n;
+}
+
+std::size_t last_line_end(std::string_view chunk, std::size_t from) {
+  if (from >= chunk.size()) return 0;
+  const void* lf = memrchr(chunk.data() + from, '\n', chunk.size() - from);
+  return lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - chunk.data()) + 1 : 0;
 }
 
 }  // namespace cipin

@@ -16,6 +16,10 @@ namespace cipin {
 // ended.
 std::size_t last_cut(std::string_view chunk, std::size_t from);
 
+// last_line_end: where `chunk` can be cut when phrases kept whole may hold any character but a
+// line end: after its last LF, looking from `from` on as last_cut does; 0 when there is none.
+std::size_t last_line_end(std::string_view chunk, std::size_t from);
+
 // whole_characters: the end of the last whole character of `text`: its size, less a character
 // begun at its end whose other bytes are not there yet (one to three bytes). Bytes that begin
 // no character (a stray continuation byte, 0xFF) count as whole, so a check finds them at once.

@@ -31,6 +31,7 @@ struct counted_text {
 template <class Chosen, class Take>
 counted_text read_text(text_input& input, const cut_choice& choice, Chosen chosen, Take take) {
   counted_text done;
+  if (choice.cuts_only_at_line_ends()) input.cut_at_line_ends_only();
   done.how = choice.of(input.start());
   chosen(done.how);
   std::string piece;

@@ -223,7 +223,9 @@ text_input::status text_input::read_piece(std::string& piece) {
         return fail(what, piece, done_ + *bad);
       }
     }
-    const std::size_t cut = at_end_ ? piece.size() : last_cut(piece, done_);
+    const std::size_t cut = at_end_           ? piece.size()
+                            : line_ends_only_ ? last_line_end(piece, done_)
+                                              : last_cut(piece, done_);
     done_ = whole - cut;  // a cut follows a whole character
     if (cut > 0) {
       rest_.assign(piece, cut);

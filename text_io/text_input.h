@@ -99,6 +99,11 @@ class text_input {
   // Throws std::bad_alloc.
   std::string_view start();
 
+  // cut_at_line_ends_only: pieces end after a line end only (one runs on until there is one), so
+  // that no piece ends inside a phrase kept whole (kept_phrases.h). Call before start() and the
+  // first next().
+  void cut_at_line_ends_only() { line_ends_only_ = true; }
+
   // one_piece: whether, once start() has read ahead, the whole text is one piece, with no fault:
   // a reader may then count it where it stands, without handing it to another thread.
   bool one_piece() const {
@@ -143,6 +148,7 @@ class text_input {
   bool at_end_ = false;
   bool fault_waits_ = false;  // the piece before the fault went out; the fault comes next
   bool start_read_ = false;
+  bool line_ends_only_ = false;
   std::string start_;              // the first bytes of the text, for start()
   std::vector<std::string> held_;  // pieces read ahead by start()
   std::size_t handed_ = 0;         // of them, handed on by next()

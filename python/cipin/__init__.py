@@ -17,7 +17,7 @@ from . import _cipin
 __all__ = [
     "Tokenizer", "Tally", "count", "cut", "lcut", "cut_for_search", "lcut_for_search",
     "tokenize", "load_userdict", "add_word", "del_word", "suggest_freq", "get_FREQ",
-    "set_dictionary", "initialize", "dt",
+    "set_dictionary", "initialize", "keep_whole", "load_keep_whole", "dt",
 ]
 
 # A user dictionary's line: the word, then a frequency and a tag, each optional. Compiled when
@@ -57,6 +57,8 @@ class Tokenizer(object):
         self.cache_file = None
         # The words added, as (word, frequency given, tag), in order: what a pickle holds.
         self._added = []
+        # The phrases kept whole, as (phrase, tag), in order: they outlive a change of dictionary.
+        self._kept = []
         self._adding = allocate_lock()
         self._loading = allocate_lock()
         if self.dictionary is None:
@@ -76,6 +78,12 @@ class Tokenizer(object):
             return core
 
     def _load(self):
+        core = self._core_of_dictionary()
+        for phrase, tag in self._kept:
+            core.keep_whole(phrase, tag)
+        return core
+
+    def _core_of_dictionary(self):
         if self.dictionary is None:
             return _cipin.TokenizerCore()
         if self.cache_file:
@@ -95,7 +103,7 @@ class Tokenizer(object):
 
     def __reduce__(self):
         with self._adding:
-            return (_tokenizer_of, (list(self._added), self.dictionary))
+            return (_tokenizer_of, (list(self._added), self.dictionary, list(self._kept)))
 
     def set_dictionary(self, dictionary_path):
         """Cut by the dictionary at `dictionary_path` from now on, read when next used. The
@@ -145,6 +153,34 @@ class Tokenizer(object):
             raise ValueError("cipin: the input parameter should be unicode.")
         yield from _streamed(self._core, unicode_sentence, _TOKENIZE, int(mode != "default"),
                              HMM)
+
+    def keep_whole(self, phrase, tag=None):
+        """Keeps `phrase` whole from now on: wherever the text holds it, it is one token (tagged
+        `tag`, or "x"), whatever characters it holds (C++, COVID-19, iPhone 15 Pro). Phrases are
+        found first, left to right, the longest at each place; the text between them is cut as
+        a text of its own. Not in the reference: its cut never keeps such a phrase whole."""
+        phrase = _text(phrase)
+        tag = "" if tag is None else str(tag)
+        with self._adding:
+            self._core.keep_whole(phrase, tag)
+            self._kept.append((phrase, tag))
+
+    def load_keep_whole(self, f):
+        """Keeps whole each phrase of `f`, a path, a file object or lines: one phrase a line, the
+        blanks at its ends left out, a tab and a tag after it if you like."""
+        if isinstance(f, (str, os.PathLike)):
+            with open(f, "rb") as file:
+                lines = file.read().decode("utf-8").lstrip("\ufeff").splitlines()
+        else:
+            lines = f
+        for line in lines:
+            if not isinstance(line, str):
+                line = bytes(line).decode("utf-8").lstrip("\ufeff")
+            line = line.rstrip("\r\n").strip(" \t")
+            phrase, tab, tag = line.partition("\t")
+            phrase = phrase.strip(" \t")
+            if phrase:
+                self.keep_whole(phrase, tag.strip(" \t") or None)
 
     def load_userdict(self, f):
         """Adds the words of a user dictionary, a path or a file object: "word [freq] [tag]"
@@ -252,8 +288,10 @@ def _whole_number(value, what):
         raise TypeError("%s is a whole number, not %r" % (what, value)) from None
 
 
-def _tokenizer_of(added, dictionary=None):
+def _tokenizer_of(added, dictionary=None, kept=()):
     tokenizer = Tokenizer(dictionary)
+    for phrase, tag in kept:
+        tokenizer.keep_whole(phrase, tag)
     for word, freq, tag in added:
         tokenizer.add_word(word, freq, tag)
     return tokenizer
@@ -262,6 +300,8 @@ def _tokenizer_of(added, dictionary=None):
 dt = Tokenizer()
 
 set_dictionary = dt.set_dictionary
+keep_whole = dt.keep_whole
+load_keep_whole = dt.load_keep_whole
 initialize = dt.initialize
 
 cut = dt.cut

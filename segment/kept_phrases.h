@@ -1,0 +1,73 @@
+// kept_phrases: phrases a user wants kept whole, each always one token, whatever the dictionary
+// makes of it: names with a middle dot (奥巴马·侯赛因), words holding '+', '-', '%' or blanks
+// (C++, COVID-19, iPhone 15 Pro, 3.5%).
+//
+//   cipin::kept_phrases kept;
+//   kept.add("iPhone 15 Pro", "nz");
+//   seg.set_conversion(nullptr, nullptr, &kept);  // "我买了iPhone 15 Pro" -> 我 / 买 / 了 / iPhone
+//   15 Pro
+//
+// The rule: over the text, kept phrases are found first, left to right, the longest at each
+// place, never overlapping, characters compared as they stand; each is one token (its tag, or
+// "x" without one), and the stretches between are cut as texts of their own.
+// Threads: read-only once filled; any number of threads may search it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace cipin {
+
+class kept_phrases {
+ public:
+  kept_phrases();
+
+  // add: keeps `phrase` (well-formed UTF-8 without line ends, not empty) whole, tagged `tag` (""
+  // for "x"); a phrase added again takes the later tag. Throws std::invalid_argument for a phrase
+  // that breaks those rules, std::bad_alloc.
+  void add(std::string_view phrase, std::string_view tag = {});
+
+  bool empty() const { return count_ == 0; }
+  std::size_t size() const { return count_; }
+
+  // breaks_blocks: whether some phrase holds a character that is never part of a block
+  // (segmenter.h, rule 1: a blank, most punctuation): text may be cut into pieces after such a
+  // character only where no phrase can cover it, at line ends.
+  bool breaks_blocks() const { return breaks_blocks_; }
+
+  struct match {
+    std::size_t begin = 0;
+    std::size_t size = 0;  // 0: none
+    std::string_view tag;  // "x" for a phrase added without one
+  };
+  // next: the first phrase found in `text` from byte `from` (a character's start) on, as the
+  // rule finds them when the text's phrases before `from` end there. O(characters passed),
+  // about a table look-up each where no phrase starts.
+  match next(std::string_view text, std::size_t from) const;
+
+ private:
+  bool may_start(char32_t c) const {
+    return c < 0x10000 ? (first_bmp_[c >> 6] >> (c & 63)) & 1 : first_astral_.count(c) != 0;
+  }
+  static std::uint64_t edge(std::uint32_t node, char32_t c) {
+    return std::uint64_t{node} << 21 | c;
+  }
+  // The longest phrase starting at `at`, whose first character `first` ends at `next`.
+  match longest(std::string_view text, std::size_t at, char32_t first, std::size_t next) const;
+
+  std::size_t count_ = 0;
+  bool breaks_blocks_ = false;
+  std::vector<std::uint64_t> first_bmp_;  // a bit for each BMP character that starts a phrase
+  std::unordered_set<char32_t> first_astral_;
+  std::unordered_map<std::uint64_t, std::uint32_t> edges_;  // (node, character) -> node
+  std::vector<std::int32_t> tag_at_;                        // by node: index into tags_, -1
+  std::deque<std::string> tags_;
+};
+
+}  // namespace cipin
