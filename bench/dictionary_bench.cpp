@@ -1,17 +1,21 @@
-// A main dictionary of the user's own: what compiling one costs, what a start with a kept one
-// costs over the built-in dictionary's, and how fast a text is cut by one the size of the
-// built-in dictionary (the reference's own dict.txt, so the cut is the same).
+// Dictionaries the user controls: what compiling a main dictionary costs, what a start with a
+// kept one costs over the built-in dictionary's, how fast a text is cut by one the size of the
+// built-in dictionary (the reference's own dict.txt, so the cut is the same), and what phrases
+// kept whole cost.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "bench_support.h"
 #include "count/word_counts.h"
 #include "model/model.h"
+#include "segment/kept_phrases.h"
 #include "text_io/main_dictionary.h"
 #include "tools/model_compiler/model_builder.h"
 
@@ -83,6 +87,57 @@ void count_by_main_dictionary_vs_builtin(benchmark::State& state) {
   state.counters["vs_builtin"] = main_seconds / builtin_seconds;
 }
 BENCHMARK(count_by_main_dictionary_vs_builtin)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
+
+// Counting the benchmark text with phrases kept whole against counting it without, in turn;
+// "vs_none" is the ratio of their times. The phrases: none (argument 0); 10,000 names made of
+// dictionary words, a middle dot after their first character (1: what the text never holds, so
+// this is the cost of looking for them); or 10,000 of the dictionary's words of two to four
+// characters as they are (2: many of them in the text, whose cut they change).
+void count_with_kept_phrases_vs_none(benchmark::State& state) {
+  cipin::kept_phrases kept;
+  std::vector<std::string> words;
+  cipin::model::builtin().for_each_word(
+      true, [&](std::string_view w, std::size_t length, std::uint64_t, std::string_view) {
+        if (length >= 2 && length <= 4) words.emplace_back(w);
+      });
+  std::sort(words.begin(), words.end());
+  std::mt19937 rng(7);
+  for (int i = 0; state.range(0) != 0 && i < 10'000; ++i) {
+    std::string phrase = words[rng() % words.size()];
+    if (state.range(0) == 1) {
+      const auto lead = static_cast<unsigned char>(phrase[0]);
+      const std::size_t first = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      phrase = phrase.substr(0, first) + "·" + phrase.substr(first);
+    }
+    kept.add(phrase);
+  }
+  using clock = std::chrono::steady_clock;
+  double kept_seconds = 0, none_seconds = 0;
+  const std::string& text = cipin::bench::bench_text();
+  for (auto _ : state) {
+    const auto t0 = clock::now();
+    cipin::word_counts with(cipin::model::builtin());
+    with.set_conversion(nullptr, nullptr, &kept);
+    with.add_words(text);
+    const auto t1 = clock::now();
+    cipin::word_counts without(cipin::model::builtin());
+    without.add_words(text);
+    const auto t2 = clock::now();
+    benchmark::DoNotOptimize(with.distinct_words());
+    benchmark::DoNotOptimize(without.distinct_words());
+    kept_seconds += std::chrono::duration<double>(t1 - t0).count();
+    none_seconds += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  state.counters["vs_none"] = kept_seconds / none_seconds;
+}
+BENCHMARK(count_with_kept_phrases_vs_none)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(15);

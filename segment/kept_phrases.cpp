@@ -2,19 +2,22 @@
 
 #include <unicode/utf8.h>
 
+#include <cstring>
 #include <stdexcept>
 
 #include "segment/char_class.h"
 
 namespace cipin {
 
-kept_phrases::kept_phrases() : first_bmp_(0x10000 / 64, 0), tag_at_{-1} {}
+kept_phrases::kept_phrases()
+    : starts_((std::size_t{1} << kStartBits) / 64, 0),
+      shorts_(0x10000 / 64, 0),
+      root_bmp_(0x10000, 0),
+      tag_at_{-1} {}
 
 void kept_phrases::add(std::string_view phrase, std::string_view tag) {
   if (phrase.empty()) throw std::invalid_argument("a kept phrase is empty");
-  std::uint32_t node = 0;
-  bool breaks = false;
-  char32_t first = 0;
+  std::u32string chars;
   for (std::int32_t i = 0, n = static_cast<std::int32_t>(phrase.size()); i < n;) {
     UChar32 c;
     U8_NEXT(phrase.data(), i, n, c);
@@ -22,17 +25,26 @@ void kept_phrases::add(std::string_view phrase, std::string_view tag) {
     if (c == '\n' || c == '\r' || c == 0x85 || c == 0x2028 || c == 0x2029) {
       throw std::invalid_argument("a kept phrase holds a line end");
     }
-    if (node == 0) first = static_cast<char32_t>(c);
-    breaks |= !is_block_char(c);
-    const auto [it, fresh] = edges_.try_emplace(edge(node, static_cast<char32_t>(c)),
-                                                static_cast<std::uint32_t>(tag_at_.size()));
+    chars.push_back(static_cast<char32_t>(c));
+  }
+  std::uint32_t node = 0;
+  bool breaks = false;
+  for (const char32_t c : chars) {
+    breaks |= !is_block_char(static_cast<UChar32>(c));
+    const auto [it, fresh] =
+        edges_.try_emplace(edge(node, c), static_cast<std::uint32_t>(tag_at_.size()));
     if (fresh) tag_at_.push_back(-1);
+    if (node == 0 && c < 0x10000) root_bmp_[c] = it->second;
     node = it->second;
   }
-  if (first < 0x10000) {
-    first_bmp_[first >> 6] |= std::uint64_t{1} << (first & 63);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(phrase.data());
+  if (phrase.size() >= 4) {
+    std::uint32_t four;
+    std::memcpy(&four, bytes, 4);
+    set(starts_, start_bit(four));
   } else {
-    first_astral_.insert(first);
+    set(shorts_, std::size_t{bytes[0]} << 8 | (phrase.size() > 1 ? bytes[1] : 0));
+    has_shorts_ = true;
   }
   breaks_blocks_ |= breaks;
   if (tag_at_[node] < 0) ++count_;
@@ -51,9 +63,13 @@ void kept_phrases::add(std::string_view phrase, std::string_view tag) {
 kept_phrases::match kept_phrases::longest(std::string_view text, std::size_t at, char32_t first,
                                           std::size_t next) const {
   match best;
-  auto it = edges_.find(edge(0, first));
-  if (it == edges_.end()) return best;
-  std::uint32_t node = it->second;
+  std::uint32_t node = 0;
+  if (first < 0x10000) {
+    node = root_bmp_[first];
+  } else if (auto it = edges_.find(edge(0, first)); it != edges_.end()) {
+    node = it->second;
+  }
+  if (node == 0) return best;
   std::size_t end = next;
   const auto n = static_cast<std::int32_t>(text.size());
   for (;;) {
@@ -63,7 +79,7 @@ kept_phrases::match kept_phrases::longest(std::string_view text, std::size_t at,
     UChar32 c;
     U8_NEXT(text.data(), i, n, c);
     if (c < 0) break;
-    it = edges_.find(edge(node, static_cast<char32_t>(c)));
+    const auto it = edges_.find(edge(node, static_cast<char32_t>(c)));
     if (it == edges_.end()) break;
     node = it->second;
     end = static_cast<std::size_t>(i);
@@ -74,22 +90,37 @@ kept_phrases::match kept_phrases::longest(std::string_view text, std::size_t at,
 kept_phrases::match kept_phrases::next(std::string_view text, std::size_t from) const {
   if (count_ == 0) return {text.size(), 0, {}};
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto n = static_cast<std::int32_t>(text.size());
-  for (auto i = static_cast<std::int32_t>(from); i < n;) {
-    const std::int32_t at = i;
-    UChar32 c;
-    if (bytes[i] < 0x80) {
-      c = bytes[i++];
-    } else {
-      U8_NEXT(text.data(), i, n, c);
-      if (c < 0) continue;  // never part of a phrase
+  const std::size_t n = text.size();
+  for (std::size_t at = from; at < n;) {
+    const std::uint8_t lead = bytes[at];
+    // The bytes of the character `lead` starts; a stray or broken one is passed over a byte at a
+    // time.
+    std::size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (length > 1) {
+      std::uint32_t rest = 0;  // the continuation bytes' top bits, which must read 10
+      for (std::size_t k = 1; k < length && at + k < n; ++k) rest |= (bytes[at + k] ^ 0x80) & 0xC0;
+      if (rest != 0 || at + length > n) length = 1;
     }
-    if (!may_start(static_cast<char32_t>(c))) continue;
-    const match m = longest(text, static_cast<std::size_t>(at), static_cast<char32_t>(c),
-                            static_cast<std::size_t>(i));
-    if (m.size != 0) return m;
+    bool may =
+        has_shorts_ && (test(shorts_, std::size_t{lead} << 8 | (at + 1 < n ? bytes[at + 1] : 0)) ||
+                        test(shorts_, std::size_t{lead} << 8));
+    if (!may && at + 4 <= n) {
+      std::uint32_t four;
+      std::memcpy(&four, bytes + at, 4);
+      may = test(starts_, start_bit(four));
+    }
+    if (may) {
+      auto i = static_cast<std::int32_t>(at);
+      UChar32 c;
+      U8_NEXT(text.data(), i, static_cast<std::int32_t>(n), c);
+      if (c >= 0) {
+        const match m = longest(text, at, static_cast<char32_t>(c), static_cast<std::size_t>(i));
+        if (m.size != 0) return m;
+      }
+    }
+    at += length;
   }
-  return {text.size(), 0, {}};
+  return {n, 0, {}};
 }
 
 }  // namespace cipin

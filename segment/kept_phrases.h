@@ -19,7 +19,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace cipin {
@@ -52,19 +51,31 @@ class kept_phrases {
   match next(std::string_view text, std::size_t from) const;
 
  private:
-  bool may_start(char32_t c) const {
-    return c < 0x10000 ? (first_bmp_[c >> 6] >> (c & 63)) & 1 : first_astral_.count(c) != 0;
-  }
   static std::uint64_t edge(std::uint32_t node, char32_t c) {
     return std::uint64_t{node} << 21 | c;
+  }
+  // Where a phrase may start, known from bytes alone so that most places are passed over without
+  // decoding a character: a phrase of four bytes or more sets the bit of a hash of its first
+  // four (starts_), a shorter one the bit of its first two (or its one byte and 0) in shorts_.
+  static std::size_t start_bit(std::uint32_t four) {
+    return (four * 0x9E3779B1u) >> (32 - kStartBits);
+  }
+  static constexpr unsigned kStartBits = 18;
+  static bool test(const std::vector<std::uint64_t>& bits, std::size_t bit) {
+    return (bits[bit >> 6] >> (bit & 63)) & 1;
+  }
+  static void set(std::vector<std::uint64_t>& bits, std::size_t bit) {
+    bits[bit >> 6] |= std::uint64_t{1} << (bit & 63);
   }
   // The longest phrase starting at `at`, whose first character `first` ends at `next`.
   match longest(std::string_view text, std::size_t at, char32_t first, std::size_t next) const;
 
   std::size_t count_ = 0;
   bool breaks_blocks_ = false;
-  std::vector<std::uint64_t> first_bmp_;  // a bit for each BMP character that starts a phrase
-  std::unordered_set<char32_t> first_astral_;
+  bool has_shorts_ = false;
+  std::vector<std::uint64_t> starts_;
+  std::vector<std::uint64_t> shorts_;
+  std::vector<std::uint32_t> root_bmp_;  // by BMP character: the node it leads to, 0 for none
   std::unordered_map<std::uint64_t, std::uint32_t> edges_;  // (node, character) -> node
   std::vector<std::int32_t> tag_at_;                        // by node: index into tags_, -1
   std::deque<std::string> tags_;
