@@ -3,6 +3,7 @@
 // one line and status 2.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,45 @@ TEST(cli_main_dict, ABadDictionaryIsOneLineAndStatusTwo) {
   const process_result twice = r.run({"--main-dict", "d.txt", "--main-dict", "d.txt", "a.txt"});
   EXPECT_EQ(twice.status, 2);
   EXPECT_NE(twice.err.find("--main-dict is given twice"), std::string::npos) << twice.err;
+}
+
+}  // namespace
+}  // namespace cipin::testing
+
+namespace cipin::testing {
+namespace {
+
+// --keep-whole: a phrase file as people write them (a byte-order mark, CRLF and CR line ends,
+// blanks around a phrase, a tab and a tag), and the files it refuses.
+TEST(cli_keep_whole, PhraseFilesAsWrittenAndRefused) {
+  temp_dir dir;
+  write_file(dir.file("keep.txt"),
+             "\xEF\xBB\xBF" "C++\r\n  iPhone 15 Pro \tnz \r\n\r\n奥巴马·侯赛因\rCOVID-19\n");
+  write_file(dir.file("a.txt"), "奥巴马·侯赛因用C++查COVID-19，买了iPhone 15 Pro。\n");
+  const process_result got =
+      run_process({kCli, "--keep-whole", "keep.txt", "--tagged", "a.txt"}, "", dir.path());
+  EXPECT_EQ(got.status, 0) << got.err;
+  EXPECT_EQ(got.out,
+            "[\"奥巴马·侯赛因\", \"x\"]\n[\"用\", \"p\"]\n[\"C++\", \"x\"]\n[\"查\", \"v\"]\n"
+            "[\"COVID-19\", \"x\"]\n[\"，\", \"x\"]\n[\"买\", \"v\"]\n[\"了\", \"ul\"]\n"
+            "[\"iPhone 15 Pro\", \"nz\"]\n[\"。\", \"x\"]\n[\"\\n\", \"x\"]\n");
+
+  write_file(dir.file("bad.txt"), "C++\n\xB1\xB1\xBE\xA9\n");
+  const struct {
+    const char* file;
+    std::string err;
+  } refused[] = {
+      {"bad.txt", "cipin-cli: bad.txt: invalid UTF-8 at byte 4"},
+      {"none.txt", "cipin-cli: none.txt: No such file or directory\n"},
+  };
+  for (const auto& r : refused) {
+    const process_result bad =
+        run_process({kCli, "--keep-whole", r.file, "--tokens", "a.txt"}, "", dir.path());
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err.rfind(r.err, 0), 0u) << bad.err;
+    EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << bad.err;
+    EXPECT_EQ(bad.out, "");
+  }
 }
 
 }  // namespace
