@@ -2,8 +2,13 @@
 
 #include <unicode/utf8.h>
 
+#include <bit>
 #include <cstring>
 #include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "segment/char_class.h"
 
@@ -87,38 +92,54 @@ kept_phrases::match kept_phrases::longest(std::string_view text, std::size_t at,
   return best;
 }
 
+bool kept_phrases::may_start_at(const std::uint8_t* bytes, std::size_t at, std::size_t n) const {
+  if (has_shorts_ &&
+      (test(shorts_, std::size_t{bytes[at]} << 8 | (at + 1 < n ? bytes[at + 1] : 0)) ||
+       test(shorts_, std::size_t{bytes[at]} << 8))) {
+    return true;
+  }
+  if (at + 4 > n) return false;
+  std::uint32_t four;
+  std::memcpy(&four, bytes + at, 4);
+  return test(starts_, start_bit(four));
+}
+
+kept_phrases::match kept_phrases::found_at(std::string_view text, std::size_t at) const {
+  auto i = static_cast<std::int32_t>(at);
+  UChar32 c;
+  U8_NEXT(text.data(), i, static_cast<std::int32_t>(text.size()), c);
+  if (c < 0) return {text.size(), 0, {}};
+  return longest(text, at, static_cast<char32_t>(c), static_cast<std::size_t>(i));
+}
+
 kept_phrases::match kept_phrases::next(std::string_view text, std::size_t from) const {
-  if (count_ == 0) return {text.size(), 0, {}};
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   const std::size_t n = text.size();
-  for (std::size_t at = from; at < n;) {
-    const std::uint8_t lead = bytes[at];
-    // The bytes of the character `lead` starts; a stray or broken one is passed over a byte at a
-    // time.
-    std::size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if (length > 1) {
-      std::uint32_t rest = 0;  // the continuation bytes' top bits, which must read 10
-      for (std::size_t k = 1; k < length && at + k < n; ++k) rest |= (bytes[at + k] ^ 0x80) & 0xC0;
-      if (rest != 0 || at + length > n) length = 1;
+  if (count_ == 0) return {n, 0, {}};
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  // A phrase starts where a character does, at a byte that is no continuation byte (10xxxxxx);
+  // only there is a phrase looked for. A stray byte that starts nothing passes the filters
+  // rarely, and no phrase is found there.
+  std::size_t at = from;
+#if defined(__SSE2__)
+  const __m128i below_0xC0 = _mm_set1_epi8(static_cast<char>(0xC0));
+  for (; at + 16 <= n; at += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    // Continuation bytes are 0x80..0xBF, as signed bytes -128..-65: less than 0xC0's -64.
+    auto starts =
+        static_cast<unsigned>(~_mm_movemask_epi8(_mm_cmplt_epi8(v, below_0xC0))) & 0xFFFFu;
+    while (starts != 0) {
+      const std::size_t p = at + static_cast<std::size_t>(std::countr_zero(starts));
+      starts &= starts - 1;
+      if (!may_start_at(bytes, p, n)) continue;
+      const match m = found_at(text, p);
+      if (m.size != 0) return m;
     }
-    bool may =
-        has_shorts_ && (test(shorts_, std::size_t{lead} << 8 | (at + 1 < n ? bytes[at + 1] : 0)) ||
-                        test(shorts_, std::size_t{lead} << 8));
-    if (!may && at + 4 <= n) {
-      std::uint32_t four;
-      std::memcpy(&four, bytes + at, 4);
-      may = test(starts_, start_bit(four));
-    }
-    if (may) {
-      auto i = static_cast<std::int32_t>(at);
-      UChar32 c;
-      U8_NEXT(text.data(), i, static_cast<std::int32_t>(n), c);
-      if (c >= 0) {
-        const match m = longest(text, at, static_cast<char32_t>(c), static_cast<std::size_t>(i));
-        if (m.size != 0) return m;
-      }
-    }
-    at += length;
+  }
+#endif
+  for (; at < n; ++at) {
+    if ((bytes[at] & 0xC0) == 0x80 || !may_start_at(bytes, at, n)) continue;
+    const match m = found_at(text, at);
+    if (m.size != 0) return m;
   }
   return {n, 0, {}};
 }

@@ -67,6 +67,10 @@ class kept_phrases {
   static void set(std::vector<std::uint64_t>& bits, std::size_t bit) {
     bits[bit >> 6] |= std::uint64_t{1} << (bit & 63);
   }
+  // may_start_at: whether the filters let a phrase start at byte `at` of n.
+  bool may_start_at(const std::uint8_t* bytes, std::size_t at, std::size_t n) const;
+  // found_at: the longest phrase starting at byte `at`, size 0 for none.
+  match found_at(std::string_view text, std::size_t at) const;
   // The longest phrase starting at `at`, whose first character `first` ends at `next`.
   match longest(std::string_view text, std::size_t at, char32_t first, std::size_t next) const;
 

@@ -55,6 +55,17 @@ TEST(main_dictionary, IsCompiledOnceThenTakenFromTheCache) {
             (std::vector<std::string>{"我", "在", "北京大学读书"}));
 }
 
+// A byte-order mark starts no word: the first line's word is the word written there (the
+// reference would make the mark part of it, so that no text holds it).
+TEST(main_dictionary, AByteOrderMarkIsNoPartOfTheFirstWord) {
+  temp_dir dir;
+  write_file(dir.file("d.txt"), "\xEF\xBB\xBF" + std::string(kDictionary));
+  const main_dictionary_load got = load_main_dictionary(dir.file("d.txt"), "d.txt", {});
+  ASSERT_EQ(got.error, "");
+  EXPECT_EQ(cut(*got.dictionary, "我在北京大学读书"),
+            (std::vector<std::string>{"我", "在", "北京大学", "读书"}));
+}
+
 // Each way a kept file can be wrong: it is compiled again, cuts as it should, and is replaced.
 TEST(main_dictionary, ADamagedOrForeignKeptFileIsCompiledAgain) {
   struct spoil {
