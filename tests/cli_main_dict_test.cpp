@@ -111,7 +111,8 @@ namespace {
 TEST(cli_keep_whole, PhraseFilesAsWrittenAndRefused) {
   temp_dir dir;
   write_file(dir.file("keep.txt"),
-             "\xEF\xBB\xBF" "C++\r\n  iPhone 15 Pro \tnz \r\n\r\n奥巴马·侯赛因\rCOVID-19\n");
+             "\xEF\xBB\xBF"
+             "C++\r\n  iPhone 15 Pro \tnz \r\n\r\n奥巴马·侯赛因\rCOVID-19\n");
   write_file(dir.file("a.txt"), "奥巴马·侯赛因用C++查COVID-19，买了iPhone 15 Pro。\n");
   const process_result got =
       run_process({kCli, "--keep-whole", "keep.txt", "--tagged", "a.txt"}, "", dir.path());
