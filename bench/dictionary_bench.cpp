@@ -57,6 +57,34 @@ void start_with_kept_dictionary(benchmark::State& state) {
 }
 BENCHMARK(start_with_kept_dictionary)->Unit(benchmark::kMillisecond)->Iterations(21);
 
+// count_in_turn: each iteration counts the benchmark text with `ours` readied by `ready`, then
+// with a plain count of the built-in model, so that the drift of a shared machine meets both
+// alike. The iteration time is ours; the counter `name` is the ratio of all our time to all the
+// plain counts' time.
+template <class Ready>
+void count_in_turn(benchmark::State& state, const cipin::model& ours, Ready ready,
+                   const char* name) {
+  using clock = std::chrono::steady_clock;
+  double our_seconds = 0, plain_seconds = 0;
+  const std::string& text = cipin::bench::bench_text();
+  for (auto _ : state) {
+    const auto t0 = clock::now();
+    cipin::word_counts with(ours);
+    ready(with);
+    with.add_words(text);
+    const auto t1 = clock::now();
+    cipin::word_counts plain(cipin::model::builtin());
+    plain.add_words(text);
+    const auto t2 = clock::now();
+    benchmark::DoNotOptimize(with.distinct_words());
+    benchmark::DoNotOptimize(plain.distinct_words());
+    our_seconds += std::chrono::duration<double>(t1 - t0).count();
+    plain_seconds += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  state.counters[name] = our_seconds / plain_seconds;
+}
+
 // Counting the benchmark text by the reference's dictionary compiled at run time against the
 // built-in model, in turn; "vs_builtin" is the ratio of their times.
 void count_by_main_dictionary_vs_builtin(benchmark::State& state) {
@@ -67,24 +95,8 @@ void count_by_main_dictionary_vs_builtin(benchmark::State& state) {
     state.SkipWithError("the dictionary does not compile");
     return;
   }
-  using clock = std::chrono::steady_clock;
-  double main_seconds = 0, builtin_seconds = 0;
-  const std::string& text = cipin::bench::bench_text();
-  for (auto _ : state) {
-    const auto t0 = clock::now();
-    cipin::word_counts by_main(*main);
-    by_main.add_words(text);
-    const auto t1 = clock::now();
-    cipin::word_counts by_builtin(cipin::model::builtin());
-    by_builtin.add_words(text);
-    const auto t2 = clock::now();
-    benchmark::DoNotOptimize(by_main.distinct_words());
-    benchmark::DoNotOptimize(by_builtin.distinct_words());
-    main_seconds += std::chrono::duration<double>(t1 - t0).count();
-    builtin_seconds += std::chrono::duration<double>(t2 - t1).count();
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-  }
-  state.counters["vs_builtin"] = main_seconds / builtin_seconds;
+  count_in_turn(
+      state, *main, [](cipin::word_counts&) {}, "vs_builtin");
 }
 BENCHMARK(count_by_main_dictionary_vs_builtin)
     ->UseManualTime()
@@ -114,25 +126,9 @@ void count_with_kept_phrases_vs_none(benchmark::State& state) {
     }
     kept.add(phrase);
   }
-  using clock = std::chrono::steady_clock;
-  double kept_seconds = 0, none_seconds = 0;
-  const std::string& text = cipin::bench::bench_text();
-  for (auto _ : state) {
-    const auto t0 = clock::now();
-    cipin::word_counts with(cipin::model::builtin());
-    with.set_conversion(nullptr, nullptr, &kept);
-    with.add_words(text);
-    const auto t1 = clock::now();
-    cipin::word_counts without(cipin::model::builtin());
-    without.add_words(text);
-    const auto t2 = clock::now();
-    benchmark::DoNotOptimize(with.distinct_words());
-    benchmark::DoNotOptimize(without.distinct_words());
-    kept_seconds += std::chrono::duration<double>(t1 - t0).count();
-    none_seconds += std::chrono::duration<double>(t2 - t1).count();
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-  }
-  state.counters["vs_none"] = kept_seconds / none_seconds;
+  count_in_turn(
+      state, cipin::model::builtin(),
+      [&](cipin::word_counts& c) { c.set_conversion(nullptr, nullptr, &kept); }, "vs_none");
 }
 BENCHMARK(count_with_kept_phrases_vs_none)
     ->Arg(0)

@@ -109,18 +109,6 @@ std::string hex(std::uint64_t v) {
   return out;
 }
 
-bool read_all(int fd, void* to, std::size_t n) {
-  auto* p = static_cast<char*>(to);
-  while (n > 0) {
-    const ssize_t r = ::read(fd, p, n);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    p += r;
-    n -= static_cast<std::size_t>(r);
-  }
-  return true;
-}
-
 bool write_all(int fd, const void* from, std::size_t n) {
   const auto* p = static_cast<const char*>(from);
   while (n > 0) {

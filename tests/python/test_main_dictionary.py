@@ -86,12 +86,8 @@ def random_texts(rng, count):
 
 
 @pytest.fixture(scope="module")
-def bench_text():
-    path = os.environ.get("CIPIN_BENCH_TEXT")
-    if not path:
-        pytest.skip("CIPIN_BENCH_TEXT names no benchmark text")
-    with open(path, encoding="utf-8") as f:
-        return f.read()[:120_000]
+def bench_start(bench_text):
+    return bench_text[:120_000]
 
 
 def cuts(tok, text, tagged):
@@ -122,12 +118,12 @@ def keywords(analyse, tok, text):
 
 
 @pytest.mark.parametrize("name", sorted(DICTIONARIES))
-def test_every_mode_cuts_as_the_reference_with_the_same_dictionary(name, tmp_path, bench_text):
+def test_every_mode_cuts_as_the_reference_with_the_same_dictionary(name, tmp_path, bench_start):
     path = DICTIONARIES[name](tmp_path)
     ours, theirs = cipin.Tokenizer(path), jieba.Tokenizer(path)
     tagged = name != "untagged"
     rng = random.Random(len(name))
-    for text in [bench_text] + random_texts(rng, 60):
+    for text in [bench_start] + random_texts(rng, 60):
         assert cuts(ours, text, tagged) == cuts(theirs, text, tagged), text[:80]
     for word in ("北京", "清华大学", "中国科学院", "的人", "研究生命", "计算机"):
         assert ours.suggest_freq(word) == theirs.suggest_freq(word), word
@@ -135,16 +131,16 @@ def test_every_mode_cuts_as_the_reference_with_the_same_dictionary(name, tmp_pat
         assert ours.get_FREQ(word) == theirs.FREQ.get(word)
     assert ours.total == theirs.total
     if tagged:
-        assert keywords(cipin.analyse, ours, bench_text) == keywords(jieba.analyse, theirs, bench_text)
+        assert keywords(cipin.analyse, ours, bench_start) == keywords(jieba.analyse, theirs, bench_start)
 
 
-def test_the_built_in_dictionarys_own_file_cuts_as_today(bench_text):
+def test_the_built_in_dictionarys_own_file_cuts_as_today(bench_start):
     ours = cipin.Tokenizer(REFERENCE_DICT)
     plain = cipin.Tokenizer()
-    assert cuts(ours, bench_text, True) == cuts(plain, bench_text, True)
+    assert cuts(ours, bench_start, True) == cuts(plain, bench_start, True)
 
 
-def test_user_words_on_top_of_a_main_dictionary(tmp_path, bench_text):
+def test_user_words_on_top_of_a_main_dictionary(tmp_path, bench_start):
     path = fifth(tmp_path)
     ours, theirs = cipin.Tokenizer(path), jieba.Tokenizer(path)
     user = ["云计算 5 n", "清华大 100", "研究所生 nz", "C++编程 3"]
@@ -155,7 +151,7 @@ def test_user_words_on_top_of_a_main_dictionary(tmp_path, bench_text):
         tok.suggest_freq(("研究", "生命"), tune=True)
         tok.suggest_freq("计算机科学", tune=True)
     rng = random.Random(3)
-    for text in [bench_text[:60_000]] + random_texts(rng, 60):
+    for text in [bench_start[:60_000]] + random_texts(rng, 60):
         assert cuts(ours, text, True) == cuts(theirs, text, True), text[:80]
 
 

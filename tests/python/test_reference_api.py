@@ -128,15 +128,6 @@ def reference_deletions():
     jieba.finalseg.Force_Split_Words.update(kept)
 
 
-@pytest.fixture(scope="module")
-def bench_text():
-    path = os.environ.get("CIPIN_BENCH_TEXT")
-    if not path:
-        pytest.skip("CIPIN_BENCH_TEXT names no benchmark text")
-    with open(path, encoding="utf-8") as f:
-        return f.read()
-
-
 def test_the_benchmark_text_is_cut_and_tagged_as_the_reference_cuts_it(bench_text):
     text = bench_text[:400_000]
     assert cipin.lcut(text) == jieba.lcut(text)
