@@ -96,7 +96,7 @@ std::optional<model> model::view(std::span<const std::byte> bytes) {
   return m;
 }
 
-std::string_view model::verify() const {
+std::string_view model::verify(const model* trusted) const {
   const fmt::header& h = *header_;
   for (std::uint32_t s = 0; s < h.unit_count; ++s) {
     const fmt::unit u = units_[s];
@@ -132,7 +132,8 @@ std::string_view model::verify() const {
     }
     if (a.symbol > h.symbol_count) return "a character's symbol is past the last symbol";
   }
-  return verify_tagging();
+  if (const std::string_view fault = verify_tagging(); !fault.empty()) return fault;
+  return verify_idf(trusted);
 }
 
 std::string_view model::verify_tagging() const {
@@ -185,6 +186,26 @@ std::string_view model::verify_tagging() const {
           !sound(pos_emit_prob_[i])) {
         return "the tagging emissions are unsound";
       }
+    }
+  }
+  return {};
+}
+
+std::string_view model::verify_idf(const model* trusted) const {
+  const fmt::header& h = *header_;
+  if (trusted) {
+    const fmt::header& t = *trusted->header_;
+    const auto same = [](const void* a, const void* b, std::size_t n) {
+      return std::memcmp(a, b, n) == 0;
+    };
+    if (h.idf_count == t.idf_count && h.idf_slot_bits == t.idf_slot_bits &&
+        h.idf_value_count == t.idf_value_count && h.median_idf == t.median_idf &&
+        same(idf_begin_, trusted->idf_begin_, (std::size_t{h.idf_count} + 1) * 4) &&
+        same(idf_words_, trusted->idf_words_, idf_begin_[h.idf_count]) &&
+        same(idf_values_, trusted->idf_values_, std::size_t{h.idf_value_count} * 8) &&
+        same(idf_value_index_, trusted->idf_value_index_, std::size_t{h.idf_count} * 2) &&
+        same(idf_slots_, trusted->idf_slots_, (std::size_t{1} << h.idf_slot_bits) * 4)) {
+      return {};
     }
   }
   for (std::uint32_t i = 0; i < h.idf_count; ++i) {

@@ -36,7 +36,10 @@ class model {
   // in range, the characters above the BMP in order, every word weight a finite log-probability
   // and -infinity for no word); else what is wrong first. O(size of the model).
   // The model compiler checks what it writes with it; the built-in model is not checked again.
-  std::string_view verify() const;
+  // `trusted`: a model already checked (the built-in one) whose keyword table may equal this
+  // one's byte for byte, as a main dictionary's does; the table is then not walked again, which
+  // is most of the cost.
+  std::string_view verify(const model* trusted = nullptr) const;
 
   using node_id = std::uint32_t;
   static constexpr node_id kRoot = 0;
@@ -188,6 +191,7 @@ class model {
   model() = default;
   std::uint16_t astral_symbol(std::int32_t c) const;
   std::string_view verify_tagging() const;
+  std::string_view verify_idf(const model* trusted) const;
   // idf_entry: the keyword table's entry of `word` + 1, probing from `slot`; 0 when it has none.
   std::uint32_t idf_entry(std::string_view word, std::size_t slot) const;
   double idf_value(std::uint32_t i) const { return idf_values_[idf_value_index_[i]]; }

@@ -3,11 +3,13 @@
 // blindly.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "model/model_format.h"
 #include "run_process.h"
 #include "segment/segmenter.h"
 #include "text_io/main_dictionary.h"
@@ -117,6 +119,30 @@ TEST(main_dictionary, ADamagedOrForeignKeptFileIsCompiledAgain) {
               (std::vector<std::string>{"我", "在", "北京大学", "读书"}));
     EXPECT_TRUE(load_main_dictionary(dir.file("d.txt"), "d.txt", mine).dictionary->from_cache());
   }
+}
+
+// A kept file made to pass every fingerprint, its trie spoilt: the model's own check finds it.
+TEST(main_dictionary, AKeptFileForgedToPassItsFingerprintIsCheckedAll) {
+  temp_dir dir;
+  write_file(dir.file("d.txt"), kDictionary);
+  const dictionary_cache cache{dir.file("kept"), "kept.model"};
+  ASSERT_EQ(load_main_dictionary(dir.file("d.txt"), "d.txt", cache).error, "");
+  std::string file = read_file(dir.file("kept/kept.model"));
+  constexpr std::size_t kHeader = 64;  // then the model
+  model_format::header h;
+  std::memcpy(&h, file.data() + kHeader, sizeof h);
+  // A unit whose children would lie past the last unit.
+  const model_format::unit bad = model_format::make_unit(h.unit_count, 0, 0);
+  std::memcpy(file.data() + kHeader + h.units_offset + sizeof bad, &bad, sizeof bad);
+  const auto [a, b] = fingerprint_of(std::string_view(file).substr(kHeader));
+  std::memcpy(file.data() + 40, &a, 8);
+  std::memcpy(file.data() + 48, &b, 8);
+  write_file(dir.file("kept/kept.model"), file);
+  const main_dictionary_load again = load_main_dictionary(dir.file("d.txt"), "d.txt", cache);
+  ASSERT_EQ(again.error, "");
+  EXPECT_FALSE(again.dictionary->from_cache());
+  EXPECT_EQ(cut(*again.dictionary, "我在北京大学读书"),
+            (std::vector<std::string>{"我", "在", "北京大学", "读书"}));
 }
 
 TEST(main_dictionary, ACacheFolderThatCannotBeWrittenCostsTimeNotTheRun) {

@@ -176,7 +176,11 @@ struct main_dictionary_loader {
     sum.add(bytes);
     if (sum.a != h.model_a || sum.b != h.model_b) return nullptr;
     out->model_ = model::view(std::as_bytes(std::span(bytes.data(), bytes.size())));
-    if (!out->model_ || out->model_->bytes().size() != bytes.size()) return nullptr;
+    // A file that passes for the one written here is still checked as any outside bytes are.
+    if (!out->model_ || out->model_->bytes().size() != bytes.size() ||
+        !out->model_->verify(&model::builtin()).empty()) {
+      return nullptr;
+    }
     return out;
   }
 
@@ -199,6 +203,12 @@ struct main_dictionary_loader {
     }
   }
 };
+
+std::pair<std::uint64_t, std::uint64_t> fingerprint_of(std::string_view bytes) {
+  fingerprint f;
+  f.add(bytes);
+  return {f.a, f.b};
+}
 
 dictionary_cache default_dictionary_cache() {
   const char* xdg = std::getenv("XDG_CACHE_HOME");

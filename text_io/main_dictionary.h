@@ -10,17 +10,20 @@
 // The cache: a file a dictionary, named by a 128-bit fingerprint of the dictionary's bytes, of
 // the compiler's version and of the built-in model it borrows from, and holding that fingerprint
 // again, the dictionary's size and a fingerprint of the model. A kept file is used only when all
-// of them match and the model's header is one this program reads, so a damaged file, or one of
-// another dictionary, version or program, is compiled again and replaced. It is written beside
-// its final name and renamed into place; when the folder cannot be made or written, the run goes
-// on with the model compiled in memory.
-// Threads: load_main_dictionary may be called from any thread; a loaded dictionary is read-only.
+// of them match and its model passes model::verify (its keyword table, the built-in one's,
+// compared byte for byte), so a damaged file, one of another dictionary, version or program, or
+// one made to pass for this one, is compiled again and replaced, never trusted. It is written
+// beside its final name and renamed into place; when the folder cannot be made or written, the run
+// goes on with the model compiled in memory. Threads: load_main_dictionary may be called from any
+// thread; a loaded dictionary is read-only.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/model.h"
@@ -70,8 +73,11 @@ struct main_dictionary_load {
 // load_main_dictionary: the dictionary in the file at `path` (named `name` in errors), from
 // `cache` when it holds it, else compiled and kept there. Throws std::bad_alloc.
 // Cost: a kept model costs mapping the dictionary and the model (about 19 MB for one the size
-// of the built-in) and a fingerprint of each, about 10 ms; compiling the built-in dictionary's
-// 349,046 lines takes about 0.2 s.
+// of the built-in), a fingerprint of each and the model's check; compiling the built-in
+// dictionary's 349,046 lines takes about 0.2 s. fingerprint_of: the 128-bit fingerprint kept files
+// are keyed and checked with (for tests that forge one). O(size of bytes), about 10 GB/s.
+std::pair<std::uint64_t, std::uint64_t> fingerprint_of(std::string_view bytes);
+
 main_dictionary_load load_main_dictionary(
     const std::string& path, const std::string& name,
     const dictionary_cache& cache = default_dictionary_cache());
