@@ -92,18 +92,6 @@ kept_phrases::match kept_phrases::longest(std::string_view text, std::size_t at,
   return best;
 }
 
-bool kept_phrases::may_start_at(const std::uint8_t* bytes, std::size_t at, std::size_t n) const {
-  if (has_shorts_ &&
-      (test(shorts_, std::size_t{bytes[at]} << 8 | (at + 1 < n ? bytes[at + 1] : 0)) ||
-       test(shorts_, std::size_t{bytes[at]} << 8))) {
-    return true;
-  }
-  if (at + 4 > n) return false;
-  std::uint32_t four;
-  std::memcpy(&four, bytes + at, 4);
-  return test(starts_, start_bit(four));
-}
-
 kept_phrases::match kept_phrases::found_at(std::string_view text, std::size_t at) const {
   auto i = static_cast<std::int32_t>(at);
   UChar32 c;

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -67,8 +68,19 @@ class kept_phrases {
   static void set(std::vector<std::uint64_t>& bits, std::size_t bit) {
     bits[bit >> 6] |= std::uint64_t{1} << (bit & 63);
   }
-  // may_start_at: whether the filters let a phrase start at byte `at` of n.
-  bool may_start_at(const std::uint8_t* bytes, std::size_t at, std::size_t n) const;
+  // may_start_at: whether the filters let a phrase start at byte `at` of n; inline, since it is
+  // asked at every character.
+  bool may_start_at(const std::uint8_t* bytes, std::size_t at, std::size_t n) const {
+    if (has_shorts_ &&
+        (test(shorts_, std::size_t{bytes[at]} << 8 | (at + 1 < n ? bytes[at + 1] : 0)) ||
+         test(shorts_, std::size_t{bytes[at]} << 8))) {
+      return true;
+    }
+    if (at + 4 > n) return false;
+    std::uint32_t four;
+    std::memcpy(&four, bytes + at, 4);
+    return test(starts_, start_bit(four));
+  }
   // found_at: the longest phrase starting at byte `at`, size 0 for none.
   match found_at(std::string_view text, std::size_t at) const;
   // The longest phrase starting at `at`, whose first character `first` ends at `next`.
