@@ -143,8 +143,8 @@ int run(const std::vector<std::string_view>& args, std::FILE* out, std::FILE* er
   // Phrases kept whole: as written, and for files cut converted, as written and converted.
   kept_phrases kept, converted_kept;
   if (!o.keep_whole_files.empty()) {
-    const script_converter* converter =
-        o.text_script != script::simplified ? cut_choice(o.text_script).rules_converter() : nullptr;
+    // Null when every file is cut as it stands.
+    const script_converter* converter = cut_choice(o.text_script).rules_converter();
     if (const int status = read_each(o.keep_whole_files, "the phrases to keep whole of ", err,
                                      [&](file_source& file, const std::string& name) {
                                        return add_kept_phrase_file(file, name, kept, converter,

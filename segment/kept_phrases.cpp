@@ -65,9 +65,14 @@ void kept_phrases::add(std::string_view phrase, std::string_view tag) {
   tag_at_[node] = index;
 }
 
-kept_phrases::match kept_phrases::longest(std::string_view text, std::size_t at, char32_t first,
-                                          std::size_t next) const {
+kept_phrases::match kept_phrases::longest_at(std::string_view text, std::size_t at) const {
   match best;
+  const auto n = static_cast<std::int32_t>(text.size());
+  auto i = static_cast<std::int32_t>(at);
+  UChar32 c;
+  U8_NEXT(text.data(), i, n, c);
+  if (c < 0) return best;
+  const auto first = static_cast<char32_t>(c);
   std::uint32_t node = 0;
   if (first < 0x10000) {
     node = root_bmp_[first];
@@ -75,13 +80,10 @@ kept_phrases::match kept_phrases::longest(std::string_view text, std::size_t at,
     node = it->second;
   }
   if (node == 0) return best;
-  std::size_t end = next;
-  const auto n = static_cast<std::int32_t>(text.size());
-  for (;;) {
+  for (auto end = static_cast<std::size_t>(i);;) {
     if (tag_at_[node] >= 0) best = {at, end - at, tags_[static_cast<std::size_t>(tag_at_[node])]};
     if (end >= text.size()) break;
-    auto i = static_cast<std::int32_t>(end);
-    UChar32 c;
+    i = static_cast<std::int32_t>(end);
     U8_NEXT(text.data(), i, n, c);
     if (c < 0) break;
     const auto it = edges_.find(edge(node, static_cast<char32_t>(c)));
@@ -90,14 +92,6 @@ kept_phrases::match kept_phrases::longest(std::string_view text, std::size_t at,
     end = static_cast<std::size_t>(i);
   }
   return best;
-}
-
-kept_phrases::match kept_phrases::found_at(std::string_view text, std::size_t at) const {
-  auto i = static_cast<std::int32_t>(at);
-  UChar32 c;
-  U8_NEXT(text.data(), i, static_cast<std::int32_t>(text.size()), c);
-  if (c < 0) return {text.size(), 0, {}};
-  return longest(text, at, static_cast<char32_t>(c), static_cast<std::size_t>(i));
 }
 
 kept_phrases::match kept_phrases::next(std::string_view text, std::size_t from) const {
@@ -119,14 +113,14 @@ kept_phrases::match kept_phrases::next(std::string_view text, std::size_t from) 
       const std::size_t p = at + static_cast<std::size_t>(std::countr_zero(starts));
       starts &= starts - 1;
       if (!may_start_at(bytes, p, n)) continue;
-      const match m = found_at(text, p);
+      const match m = longest_at(text, p);
       if (m.size != 0) return m;
     }
   }
 #endif
   for (; at < n; ++at) {
     if ((bytes[at] & 0xC0) == 0x80 || !may_start_at(bytes, at, n)) continue;
-    const match m = found_at(text, at);
+    const match m = longest_at(text, at);
     if (m.size != 0) return m;
   }
   return {n, 0, {}};

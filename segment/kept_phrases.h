@@ -34,7 +34,6 @@ class kept_phrases {
   void add(std::string_view phrase, std::string_view tag = {});
 
   bool empty() const { return count_ == 0; }
-  std::size_t size() const { return count_; }
 
   // breaks_blocks: whether some phrase holds a character that is never part of a block
   // (segmenter.h, rule 1: a blank, most punctuation): text may be cut into pieces after such a
@@ -81,10 +80,8 @@ class kept_phrases {
     std::memcpy(&four, bytes + at, 4);
     return test(starts_, start_bit(four));
   }
-  // found_at: the longest phrase starting at byte `at`, size 0 for none.
-  match found_at(std::string_view text, std::size_t at) const;
-  // The longest phrase starting at `at`, whose first character `first` ends at `next`.
-  match longest(std::string_view text, std::size_t at, char32_t first, std::size_t next) const;
+  // longest_at: the longest phrase starting at byte `at`, size 0 for none.
+  match longest_at(std::string_view text, std::size_t at) const;
 
   std::size_t count_ = 0;
   bool breaks_blocks_ = false;

@@ -70,7 +70,6 @@ class cut_choice {
     out.converted_kept_ = converted_kept && !converted_kept->empty() ? converted_kept : nullptr;
     return out;
   }
-  const kept_phrases* kept() const { return kept_; }
   // cuts_only_at_line_ends: whether a text read a piece at a time must be cut into pieces at
   // line ends only, so that no piece ends inside a phrase (kept_phrases::breaks_blocks).
   bool cuts_only_at_line_ends() const {

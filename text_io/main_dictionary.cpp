@@ -11,6 +11,8 @@
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
 #include "model/model_format.h"
 #include "text_io/text_input.h"
@@ -20,8 +22,8 @@ namespace cipin {
 namespace {
 
 // A fingerprint of bytes: two 64-bit lanes, each 16 bytes folded in by a 128-bit product. Not a
-// defence against a forger (whoever can write the cache folder can change the program's files
-// too), but 128 bits leave an accidental match out of reach.
+// defence against a forger (model::verify is that), but 128 bits leave an accidental match out of
+// reach.
 struct fingerprint {
   std::uint64_t a = 0x243F6A8885A308D3u, b = 0x13198A2E03707344u;
 
@@ -134,6 +136,12 @@ bool make_folders(const std::string& path) {
 
 }  // namespace
 
+std::pair<std::uint64_t, std::uint64_t> fingerprint_of(std::string_view bytes) {
+  fingerprint f;
+  f.add(bytes);
+  return {f.a, f.b};
+}
+
 main_dictionary::~main_dictionary() {
   if (mapped_) ::munmap(mapped_, mapped_size_);
 }
@@ -172,9 +180,7 @@ struct main_dictionary_loader {
       return nullptr;
     }
     const std::string_view bytes(static_cast<const char*>(p) + sizeof h, h.model_size);
-    fingerprint sum;
-    sum.add(bytes);
-    if (sum.a != h.model_a || sum.b != h.model_b) return nullptr;
+    if (fingerprint_of(bytes) != std::pair(h.model_a, h.model_b)) return nullptr;
     out->model_ = model::view(std::as_bytes(std::span(bytes.data(), bytes.size())));
     // A file that passes for the one written here is still checked as any outside bytes are.
     if (!out->model_ || out->model_->bytes().size() != bytes.size() ||
@@ -193,22 +199,14 @@ struct main_dictionary_loader {
     const int fd = ::mkostemp(part.data(), O_CLOEXEC);
     if (fd < 0) return;
     h.model_size = bytes.size();
-    fingerprint sum;
-    sum.add(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    h.model_a = sum.a;
-    h.model_b = sum.b;
+    std::tie(h.model_a, h.model_b) =
+        fingerprint_of(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     const bool written = write_all(fd, &h, sizeof h) && write_all(fd, bytes.data(), bytes.size());
     if (::close(fd) != 0 || !written || ::rename(part.c_str(), path.c_str()) != 0) {
       ::unlink(part.c_str());
     }
   }
 };
-
-std::pair<std::uint64_t, std::uint64_t> fingerprint_of(std::string_view bytes) {
-  fingerprint f;
-  f.add(bytes);
-  return {f.a, f.b};
-}
 
 dictionary_cache default_dictionary_cache() {
   const char* xdg = std::getenv("XDG_CACHE_HOME");
@@ -251,8 +249,8 @@ main_dictionary_load load_main_dictionary(const std::string& path, const std::st
       return out;
     }
   }
-  compiled_model compiled =
-      compile_dictionary(base, {name, text}, "main dictionary " + name.substr(0, 200));
+  // Named by no path: the kept file serves the same bytes under any name.
+  compiled_model compiled = compile_dictionary(base, {name, text}, "a main dictionary");
   if (!compiled.error.empty()) {
     out.error = std::move(compiled.error);
     return out;

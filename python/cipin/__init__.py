@@ -111,6 +111,10 @@ class Tokenizer(object):
         path = _abs_path(dictionary_path)
         if not os.path.isfile(path):
             raise FileNotFoundError("cipin: file does not exist: " + path)
+        self._cut_by(path)
+
+    def _cut_by(self, path):
+        """The dictionary at `path` from the next use on, without the words added before."""
         with self._loading, self._adding:
             self.dictionary = path
             self._added = []
@@ -121,10 +125,7 @@ class Tokenizer(object):
         if dictionary:
             path = _abs_path(dictionary)
             if path != self.dictionary or "_core" not in self.__dict__:
-                with self._loading, self._adding:
-                    self.dictionary = path
-                    self._added = []
-                    self.__dict__.pop("_core", None)
+                self._cut_by(path)
         self._core
 
     def check_initialized(self):

@@ -85,6 +85,16 @@ def test_every_cut_of_the_module_keeps_the_phrases_as_the_rule_says(seed):
         assert [w for w, _, _ in spans] == tok.lcut(text)
 
 
+def test_a_generator_never_ends_a_part_inside_a_phrase():
+    """Parts are about 65,536 characters; here one would end between 马 and ·, inside the
+    phrase, where a block ends."""
+    tok = tokenizer()
+    text = "中" * 65_534 + "奥巴马·侯赛因" + "中" * 10
+    assert list(tok.cut(text)).count("奥巴马·侯赛因") == 1
+    assert [tuple(p) for p in cipin.posseg.POSTokenizer(tok).cut(text)].count(
+        ("奥巴马·侯赛因", "nr")) == 1
+
+
 def test_phrases_are_the_tokenizers_own_and_travel_with_it():
     import pickle
     tok = tokenizer()
