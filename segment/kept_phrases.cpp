@@ -6,16 +6,18 @@
 #include <cstring>
 #include <stdexcept>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "segment/char_class.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#define CIPIN_BYTE_SETS_BY_SHUFFLE 1
+#endif
 
 namespace cipin {
 
 kept_phrases::kept_phrases()
-    : starts_((std::size_t{1} << kStartBits) / 64, 0),
+    : ends_(0x10000 / 64, 0),
+      starts_((std::size_t{1} << kStartBits) / 64, 0),
       shorts_(0x10000 / 64, 0),
       root_bmp_(0x10000, 0),
       tag_at_{-1} {}
@@ -46,9 +48,13 @@ void kept_phrases::add(std::string_view phrase, std::string_view tag) {
   if (phrase.size() >= 4) {
     std::uint32_t four;
     std::memcpy(&four, bytes, 4);
-    set(starts_, start_bit(four));
+    set(starts_.data(), start_bit(four));
+    set(ends_.data(), std::size_t{bytes[0]} << 8 | bytes[3]);
+    hold(kLongFirst, bytes[0]);
+    hold(kLongFourth, bytes[3]);
   } else {
-    set(shorts_, std::size_t{bytes[0]} << 8 | (phrase.size() > 1 ? bytes[1] : 0));
+    set(shorts_.data(), std::size_t{bytes[0]} << 8 | (phrase.size() > 1 ? bytes[1] : 0));
+    hold(kShortFirst, bytes[0]);
     has_shorts_ = true;
   }
   breaks_blocks_ |= breaks;
@@ -94,34 +100,80 @@ kept_phrases::match kept_phrases::longest_at(std::string_view text, std::size_t 
   return best;
 }
 
+namespace {
+
+#if defined(CIPIN_BYTE_SETS_BY_SHUFFLE)
+struct shuffle_set {
+  __m128i low, high;
+};
+
+__attribute__((target("ssse3"))) shuffle_set shuffle_set_at(const std::uint8_t (*tables)[16]) {
+  return {_mm_load_si128(reinterpret_cast<const __m128i*>(tables[0])),
+          _mm_load_si128(reinterpret_cast<const __m128i*>(tables[1]))};
+}
+
+// in_set: 0xFF in each byte of v that `set` holds, 0 elsewhere.
+__attribute__((target("ssse3"))) __m128i in_set(__m128i v, const shuffle_set& set) {
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i lo = _mm_and_si128(v, nibble);
+  const __m128i hi = _mm_and_si128(_mm_srli_epi16(v, 4), nibble);
+  const __m128i upper = _mm_cmpgt_epi8(hi, _mm_set1_epi8(7));
+  const __m128i row = _mm_or_si128(_mm_andnot_si128(upper, _mm_shuffle_epi8(set.low, lo)),
+                                   _mm_and_si128(upper, _mm_shuffle_epi8(set.high, lo)));
+  const __m128i bit_of_hi = _mm_shuffle_epi8(
+      _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128), hi);
+  const __m128i held = _mm_and_si128(row, bit_of_hi);
+  return _mm_cmpeq_epi8(held, bit_of_hi);
+}
+
+// mask_by_shuffle: bit i set where the first byte at bytes + i is in the first set and the
+// fourth in the second, or the first in the third; `sets` as kept_phrases::byte_sets_.
+__attribute__((target("ssse3"))) std::uint64_t mask_by_shuffle(const std::uint8_t* bytes,
+                                                               const std::uint8_t (*sets)[16]) {
+  const shuffle_set firsts = shuffle_set_at(sets);
+  const shuffle_set fourths = shuffle_set_at(sets + 2);
+  const shuffle_set shorts = shuffle_set_at(sets + 4);
+  std::uint64_t mask = 0;
+  for (unsigned i = 0; i < 64; i += 16) {
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    const __m128i fourth = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 3));
+    const __m128i may = _mm_or_si128(_mm_and_si128(in_set(first, firsts), in_set(fourth, fourths)),
+                                     in_set(first, shorts));
+    mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(may))} << i;
+  }
+  return mask;
+}
+
+const bool has_ssse3 = __builtin_cpu_supports("ssse3");
+#endif
+
+}  // namespace
+
 kept_phrases::match kept_phrases::next(std::string_view text, std::size_t from) const {
-  const std::size_t n = text.size();
-  if (count_ == 0) return {n, 0, {}};
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  // A phrase starts where a character does, at a byte that is no continuation byte (10xxxxxx);
-  // only there is a phrase looked for. A stray byte that starts nothing passes the filters
-  // rarely, and no phrase is found there.
+  const std::size_t n = text.size();
+  const filter f = starts();
   std::size_t at = from;
-#if defined(__SSE2__)
-  const __m128i below_0xC0 = _mm_set1_epi8(static_cast<char>(0xC0));
-  for (; at + 16 <= n; at += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-    // Continuation bytes are 0x80..0xBF, as signed bytes -128..-65: less than 0xC0's -64.
-    auto starts =
-        static_cast<unsigned>(~_mm_movemask_epi8(_mm_cmplt_epi8(v, below_0xC0))) & 0xFFFFu;
-    while (starts != 0) {
-      const std::size_t p = at + static_cast<std::size_t>(std::countr_zero(starts));
-      starts &= starts - 1;
-      if (!may_start_at(bytes, p, n)) continue;
-      const match m = longest_at(text, p);
-      if (m.size != 0) return m;
+#if defined(CIPIN_BYTE_SETS_BY_SHUFFLE)
+  if (has_ssse3) {
+    for (; at + 64 + 3 <= n; at += 64) {
+      // The sets let through places the tables refuse (the first byte of one phrase beside the
+      // fourth of another); only those are asked of the tables.
+      std::uint64_t may = mask_by_shuffle(bytes + at, byte_sets_);
+      while (may != 0) {
+        const std::size_t p = at + static_cast<std::size_t>(std::countr_zero(may));
+        may &= may - 1;
+        if (!f.may_start_at(bytes, p, n)) continue;
+        if (const match m = longest_at(text, p); m.size != 0) return m;
+      }
     }
   }
 #endif
+  // A phrase starts at a byte that is no continuation byte (10xxxxxx); a stray byte that starts
+  // nothing passes the filters rarely, and no phrase is found there.
   for (; at < n; ++at) {
-    if ((bytes[at] & 0xC0) == 0x80 || !may_start_at(bytes, at, n)) continue;
-    const match m = longest_at(text, at);
-    if (m.size != 0) return m;
+    if ((bytes[at] & 0xC0) == 0x80 || !f.may_start_at(bytes, at, n)) continue;
+    if (const match m = longest_at(text, at); m.size != 0) return m;
   }
   return {n, 0, {}};
 }

@@ -45,47 +45,69 @@ class kept_phrases {
     std::size_t size = 0;  // 0: none
     std::string_view tag;  // "x" for a phrase added without one
   };
-  // next: the first phrase found in `text` from byte `from` (a character's start) on, as the
-  // rule finds them when the text's phrases before `from` end there. O(characters passed),
-  // about a table look-up each where no phrase starts.
+  // next: the first phrase of `text` from byte `from` (a character's start) on, as the rule
+  // finds them when the text's phrases before `from` end there; {text.size(), 0} for none.
+  // O(bytes passed): most places are answered sixteen at a time by the first and fourth bytes of
+  // the phrases (SSSE3), so a text whose characters start no phrase costs a few instructions a
+  // byte, whatever it holds.
   match next(std::string_view text, std::size_t from) const;
 
  private:
-  static std::uint64_t edge(std::uint32_t node, char32_t c) {
-    return std::uint64_t{node} << 21 | c;
-  }
   // Where a phrase may start, known from bytes alone so that most places are passed over without
-  // decoding a character: a phrase of four bytes or more sets the bit of a hash of its first
-  // four (starts_), a shorter one the bit of its first two (or its one byte and 0) in shorts_.
+  // decoding a character: a phrase of four bytes or more sets the bit of its first and fourth
+  // bytes in `ends` and of a hash of its first four in `starts`, a shorter one the bit of its
+  // first two (or its one byte and 0) in `shorts`.
+  // A plain view of the tables, so that a loop asking it holds it in registers; valid while the
+  // phrases are, and unchanged.
+  struct filter {
+    const std::uint64_t* ends = nullptr;
+    const std::uint64_t* starts = nullptr;
+    const std::uint64_t* shorts = nullptr;  // null when no phrase is shorter than four bytes
+
+    // may_start_at: whether a phrase may start at byte `at` of the n `bytes`.
+    bool may_start_at(const std::uint8_t* bytes, std::size_t at, std::size_t n) const {
+      if (shorts && (test(shorts, std::size_t{bytes[at]} << 8 | (at + 1 < n ? bytes[at + 1] : 0)) ||
+                     test(shorts, std::size_t{bytes[at]} << 8))) {
+        return true;
+      }
+      if (at + 4 > n || !test(ends, std::size_t{bytes[at]} << 8 | bytes[at + 3])) return false;
+      std::uint32_t four;
+      std::memcpy(&four, bytes + at, 4);
+      return test(starts, start_bit(four));
+    }
+  };
+  filter starts() const {
+    return {ends_.data(), starts_.data(), has_shorts_ ? shorts_.data() : nullptr};
+  }
+  // longest_at: the longest phrase starting at byte `at` of `text`, size 0 for none; a table
+  // look-up a character it goes over.
+  match longest_at(std::string_view text, std::size_t at) const;
+
   static std::size_t start_bit(std::uint32_t four) {
     return (four * 0x9E3779B1u) >> (32 - kStartBits);
   }
   static constexpr unsigned kStartBits = 18;
-  static bool test(const std::vector<std::uint64_t>& bits, std::size_t bit) {
+  static bool test(const std::uint64_t* bits, std::size_t bit) {
     return (bits[bit >> 6] >> (bit & 63)) & 1;
   }
-  static void set(std::vector<std::uint64_t>& bits, std::size_t bit) {
+  static void set(std::uint64_t* bits, std::size_t bit) {
     bits[bit >> 6] |= std::uint64_t{1} << (bit & 63);
   }
-  // may_start_at: whether the filters let a phrase start at byte `at` of n; inline, since it is
-  // asked at every character.
-  bool may_start_at(const std::uint8_t* bytes, std::size_t at, std::size_t n) const {
-    if (has_shorts_ &&
-        (test(shorts_, std::size_t{bytes[at]} << 8 | (at + 1 < n ? bytes[at + 1] : 0)) ||
-         test(shorts_, std::size_t{bytes[at]} << 8))) {
-      return true;
-    }
-    if (at + 4 > n) return false;
-    std::uint32_t four;
-    std::memcpy(&four, bytes + at, 4);
-    return test(starts_, start_bit(four));
+  static std::uint64_t edge(std::uint32_t node, char32_t c) {
+    return std::uint64_t{node} << 21 | c;
   }
-  // longest_at: the longest phrase starting at byte `at`, size 0 for none.
-  match longest_at(std::string_view text, std::size_t at) const;
-
   std::size_t count_ = 0;
   bool breaks_blocks_ = false;
   bool has_shorts_ = false;
+  // Three byte sets: the first and the fourth bytes of phrases of four bytes or more, the first
+  // bytes of shorter ones. Each is two shuffle tables: by a byte's low nibble, a bit for each of
+  // the high nibbles 0-7 (the first table) or 8-15 (the second) whose byte the set holds.
+  enum byte_set { kLongFirst, kLongFourth, kShortFirst };
+  void hold(byte_set set, std::uint8_t b) {
+    byte_sets_[2 * set + (b >> 7)][b & 15] |= static_cast<std::uint8_t>(1u << ((b >> 4) & 7));
+  }
+  alignas(16) std::uint8_t byte_sets_[6][16] = {};
+  std::vector<std::uint64_t> ends_;
   std::vector<std::uint64_t> starts_;
   std::vector<std::uint64_t> shorts_;
   std::vector<std::uint32_t> root_bmp_;  // by BMP character: the node it leads to, 0 for none

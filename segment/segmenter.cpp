@@ -181,32 +181,28 @@ void segmenter::cut(std::string_view text, token_sink sink) {
 }
 
 void segmenter::run_as_is(std::string_view text, token_sink sink) {
-  if (!kept_) return run_unkept(text, sink);
-  for (std::size_t at = 0; at < text.size();) {
-    const kept_phrases::match m = kept_->next(text, at);
-    if (m.begin > at) run_unkept(text.substr(at, m.begin - at), sink);
-    if (m.size == 0) break;
-    const std::string_view phrase = text.substr(m.begin, m.size);
-    if (tagged_) {
-      (*tagged_)(phrase, m.tag);
-    } else if (!words_only_ || !is_one_code_point(phrase)) {
-      sink(phrase);
-    }
-    at = m.begin + m.size;
+  if (kept_) {
+    if (user_) return run<true, true>(text, sink);
+    return run<false, true>(text, sink);
   }
+  if (user_) return run<true, false>(text, sink);
+  run<false, false>(text, sink);
 }
 
-void segmenter::run_unkept(std::string_view text, token_sink sink) {
-  if (user_) {
-    run<true>(text, sink);
-  } else {
-    run<false>(text, sink);
+void segmenter::keep_phrase(std::string_view phrase, std::string_view tag, token_sink sink) {
+  if (tagged_) {
+    (*tagged_)(phrase, tag);
+  } else if (!words_only_ || !is_one_code_point(phrase)) {
+    sink(phrase);
   }
 }
 
 // The tokens given to `sink` at each place below are one code point exactly where the code says
 // so (a character outside blocks, a one-character step); elsewhere segment_words asks the rule.
-template <bool kUser>
+// With kKept, the next kept phrase is known ahead; the text before it ends as the text would end
+// there (its last block is cut, a run of letters or a gap stops short), and the phrase is one
+// token. That is the text cut stretch by stretch, in one pass.
+template <bool kUser, bool kKept>
 void segmenter::run(std::string_view text, token_sink sink) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   const std::size_t size = text.size();
@@ -215,14 +211,31 @@ void segmenter::run(std::string_view text, token_sink sink) {
   if (kUser) codes_.clear();
   const bool alnum_blocks_are_tokens =
       !model_->ascii_alnum_words() && !(kUser && user_->ascii_alnum_words());
+  // The next kept phrase: where the text before it ends as the text's end would.
+  kept_phrases::match next{size, 0, {}};
+  if constexpr (kKept) next = kept_->next(text, 0);
   for (std::size_t pos = 0; pos < size;) {
+    if (kKept && pos == next.begin && next.size != 0) {
+      if (!symbols_.empty()) {
+        cut_block(text.substr(block_start, pos - block_start), sink);
+        symbols_.clear();
+        if (kUser) codes_.clear();
+      }
+      keep_phrase(text.substr(pos, next.size), next.tag, sink);
+      pos += next.size;
+      next = kept_->next(text, pos);
+      continue;
+    }
     // A block of ASCII letters and digits alone holds no dictionary word, so every step of its
     // route is one character, and those steps make one letter-and-digit run: the block is one
     // token. Most blocks of an English text are such; they skip the route and its scratch. A
     // block that goes on past the run takes the route from its start.
     if (alnum_blocks_are_tokens && symbols_.empty() && is_ascii_alnum(bytes[pos])) {
-      const std::size_t end = alnum_run_end(bytes, pos + 1, size);
-      if (!block_at(text, end)) {
+      std::size_t end = alnum_run_end(bytes, pos + 1, size);
+      // A phrase that starts within the run, or right after it, ends it as the text's end would.
+      const bool stops = kKept && next.begin <= end;
+      if (stops) end = next.begin;
+      if (stops || !block_at(text, end)) {
         if (tagged_) {
           // The tagger's run of single characters: one is tagged as a word, more are cut
           // between Han runs (leading digits, then the rest); without the HMM, it is one.
@@ -259,7 +272,9 @@ void segmenter::run(std::string_view text, token_sink sink) {
       }
       if (reference_) {
         std::size_t end = pos + static_cast<std::size_t>(length);
-        while (end < size && !block_at(text, end)) end += character_at(text, end).second;
+        while (end < size && end != next.begin && !block_at(text, end)) {
+          end += character_at(text, end).second;
+        }
         reference_gap(text.substr(pos, end - pos), sink);
         pos = end;
         continue;

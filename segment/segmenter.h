@@ -117,7 +117,7 @@ class segmenter {
   // as it was kept, and counts as a word (segment_words) when it is more than one code point.
   // All must outlive their use; the converter's, the user words' and the phrases' scripts should
   // agree (added as converted). Cost: a conversion of each text (script_converter.h); a text it
-  // leaves as it is costs no more; phrases cost a table look-up a character.
+  // leaves as it is costs no more; phrases cost a few instructions a byte where none starts.
   void set_conversion(const script_converter* converter, const user_words* user,
                       const kept_phrases* kept = nullptr);
 
@@ -125,12 +125,14 @@ class segmenter {
   // converts: whether the converter changes `text`, whose conversion is then in converted_.
   bool converts(std::string_view text);
   void cut(std::string_view text, token_sink sink);
-  // run_as_is: run() on `text` as it stands, with the user's words when there are any.
+  // run_as_is: run() on `text` as it stands, with the user's words and kept phrases when there
+  // are any.
   void run_as_is(std::string_view text, token_sink sink);
-  void run_unkept(std::string_view text, token_sink sink);
   void tag_as_is(std::string_view text, tagged_sink sink);
-  template <bool kUser>
+  template <bool kUser, bool kKept>
   void run(std::string_view text, token_sink sink);
+  // keep_phrase: gives a kept phrase, one token, as the call in progress asks.
+  void keep_phrase(std::string_view phrase, std::string_view tag, token_sink sink);
   void cut_block(std::string_view block, token_sink sink);
   void cut_buffer(std::string_view singles, std::size_t begin, std::size_t end, token_sink sink);
   void cut_between_han(std::string_view text, token_sink sink) const;
