@@ -174,6 +174,7 @@ int run(const std::vector<std::string_view>& args, std::FILE* out, std::FILE* er
     return status;
   }
   inputs.stop_words = &stop_words;
+  if (o.mode == cli_mode::new_words) return run_new_words(o, inputs, out, err);
   merge_table merge;
   if (const int status = read_each(o.merge_files, "the merge table ", err,
                                    [&](file_source& file, const std::string& name) {

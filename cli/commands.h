@@ -84,4 +84,14 @@ int run_keyness(const cli_options& options, const count_inputs& inputs, std::FIL
 int run_by_file(const cli_options& options, const count_inputs& inputs, std::FILE* out,
                 std::FILE* err);
 
+// run_new_words: --new-words over the files of `options`, cut a piece at a time on
+// options.threads threads as `inputs.choice` says, all files one corpus (new_words.h): the
+// strings the dictionary in use (with the user's words) lacks, judged by their conversion too
+// when files may be cut converted, leaving out those that begin or end with one of
+// `inputs.stop_words`; written once, after the last file, as a table, or as dictionary lines
+// with the frequency that cuts each word whole (options.dictionary_format). A bad file is
+// reported and adds nothing. Exit status as run_count's.
+int run_new_words(const cli_options& options, const count_inputs& inputs, std::FILE* out,
+                  std::FILE* err);
+
 }  // namespace cipin

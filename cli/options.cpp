@@ -30,6 +30,8 @@ const std::string_view kUsage =
     "       cipin-cli --keyness REF|builtin [--keyness REF...] [--min-count N] [--top N]\n"
     "                 [counting options] [FILE...]\n"
     "       cipin-cli --by-file [counting options] [FILE...]\n"
+    "       cipin-cli --new-words [--min-count N] [--max-length N] [--top N]\n"
+    "                 [--stopwords FILE] [--format lines|tsv|csv|json|dict] [FILE...]\n"
     "\n"
     "Counts the words of each FILE as one press of cipin's count button: after each file it\n"
     "prints the most frequent words of all files so far with their counts.\n"
@@ -99,6 +101,14 @@ const std::string_view kUsage =
     "                   by default\n"
     "  --by-file        one table of the top words with their count in each file, their total,\n"
     "                   the files holding them and their count per million\n"
+    "  --new-words      words the dictionary lacks (with --dict and --main-dict), found in the\n"
+    "                   files: strings of whole tokens seen --min-count times (default 5), up\n"
+    "                   to --max-length characters (2 to 8, default 6), ranked by how firmly\n"
+    "                   their pieces hold together (cohesion) times how freely the characters\n"
+    "                   beside them vary (the smaller side's variety); --top 50 by default;\n"
+    "                   --stopwords drops those that begin or end with a stop word; --format\n"
+    "                   dict writes \"word frequency\" lines that --dict reads, each word then\n"
+    "                   cut whole\n"
     "  --encoding NAME  the files' encoding (GB18030, GBK, Big5, UTF-16, ...; default UTF-8)\n"
     "  --script S       how a file's Chinese is cut: auto (default) decides for each file by\n"
     "                   its start; simplified cuts it as it stands; traditional, tw (Taiwan)\n"
@@ -149,6 +159,8 @@ std::string check_analysis(const cli_options& o, std::string_view mode_option,
       {cli_mode::ngrams, {"--min-count", "--top", "--format", "-j"}},
       {cli_mode::keyness,
        {"--min-count", "--top", "--format", "-j", "--stopwords", "--merge", "--min-length"}},
+      {cli_mode::new_words,
+       {"--min-count", "--top", "--format", "-j", "--stopwords", "--max-length"}},
   };
   const auto not_taken = [&](cli_mode mode, std::string_view name) -> std::string {
     for (const auto& [m, takes] : kTakes) {
@@ -201,8 +213,10 @@ std::string check_analysis(const cli_options& o, std::string_view mode_option,
       continue;
     }
     const std::string_view mode = name == "--context" || name == "--sort" ? "--kwic"
-                                  : name == "--min-count" ? "--collocates, --ngrams or --keyness"
-                                                          : "--collocates";
+                                  : name == "--min-count"
+                                      ? "--collocates, --ngrams, --keyness or --new-words"
+                                  : name == "--max-length" ? "--new-words"
+                                                           : "--collocates";
     return std::string(name) + " is for " + std::string(mode);
   }
   return {};
@@ -285,6 +299,16 @@ parsed_command_line parse_command_line(const std::vector<std::string_view>& args
       }
       if (o.builtin_reference && !o.reference_files.empty()) {
         return usage_error("--keyness takes reference files or builtin, not both");
+      }
+    } else if (arg == "--new-words") {
+      if (const std::string fault = choose("--new-words", cli_mode::new_words); !fault.empty()) {
+        return usage_error(fault);
+      }
+    } else if (is_option(arg, "--max-length")) {
+      given.push_back("--max-length");
+      const std::optional<std::string_view> value = value_of("--max-length");
+      if (!value || !parse_number(*value, o.max_length) || o.max_length < 2 || o.max_length > 8) {
+        return usage_error("--max-length needs a number from 2 to 8");
       }
     } else if (arg == "--by-file") {
       given.push_back("--by-file");
@@ -425,8 +449,10 @@ parsed_command_line parse_command_line(const std::vector<std::string_view>& args
     } else if (is_option(arg, "--format")) {
       count_only.push_back("--format");
       const std::optional<std::string_view> value = value_of("--format");
-      const std::optional<ranking_format> parsed =
-          value ? parse_ranking_format(*value) : std::nullopt;
+      o.dictionary_format = value == "dict";
+      const std::optional<ranking_format> parsed = o.dictionary_format ? ranking_format::lines
+                                                   : value ? parse_ranking_format(*value)
+                                                           : std::nullopt;
       if (!parsed) return usage_error("--format needs lines, tsv, csv or json");
       o.format = *parsed;
     } else if (is_option(arg, "--cloud") || is_option(arg, "--chart")) {
@@ -510,12 +536,17 @@ parsed_command_line parse_command_line(const std::vector<std::string_view>& args
   if (o.cloud_path.empty() && o.chart_path.empty() && !picture_only.empty()) {
     return usage_error(std::string(picture_only.front()) + " is for --cloud or --chart");
   }
+  if (o.dictionary_format && o.mode != cli_mode::new_words) {
+    return usage_error("--format dict is for --new-words");
+  }
   if (!min_count_given) {
-    o.min_count = o.mode == cli_mode::keyness                                    ? 3
+    o.min_count = o.mode == cli_mode::new_words                                  ? 5
+                  : o.mode == cli_mode::keyness                                  ? 3
                   : o.mode == cli_mode::collocates || o.mode == cli_mode::ngrams ? 2
                                                                                  : 1;
   }
   if (!top_given && (o.mode == cli_mode::collocates || o.mode == cli_mode::keyness)) o.top = 20;
+  if (!top_given && o.mode == cli_mode::new_words) o.top = 50;
   if (top_given && o.top > 0) o.chart.bars = o.top;
   if (o.keywords != keyword_method::none && !top_given) o.top = 20;
   // TF-IDF weighs the tokens the reference's own keyword ranking weighs.

@@ -17,7 +17,7 @@ namespace cipin {
 
 // count: the ranking after each file (with keywords, or per file with by_file); tokens, tagged:
 // every token; the rest, corpus analysis of all the files together.
-enum class cli_mode { count, tokens, tagged, kwic, collocates, ngrams, keyness };
+enum class cli_mode { count, tokens, tagged, kwic, collocates, ngrams, keyness, new_words };
 enum class kwic_sort { position, left, right };
 enum class keyword_method { none, tfidf, textrank };
 
@@ -50,10 +50,12 @@ struct cli_options {
   kwic_sort sort = kwic_sort::position;
   std::size_t span_left = 5, span_right = 5;  // collocates: tokens each side
   association measure = association::ll;
-  std::uint64_t min_count = 1;               // collocates 2, ngrams 2, keyness 3 unless given
-  unsigned gram = 2;                         // ngrams: tokens a gram, 2..6
+  std::uint64_t min_count = 1;  // collocates 2, ngrams 2, keyness 3, new words 5 unless given
+  unsigned gram = 2;            // ngrams: tokens a gram, 2..6
   std::vector<std::string> reference_files;  // keyness: in the order given
   bool builtin_reference = false;            // keyness: the dictionary's own frequencies
+  unsigned max_length = 6;                   // new words: the longest, in characters, 2..8
+  bool dictionary_format = false;            // new words: --format dict, lines --dict reads
 };
 
 // picture_ranking_size: how many words of the last ranking the pictures asked for need (0 for

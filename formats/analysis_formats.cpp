@@ -153,4 +153,44 @@ std::string format_spread(const std::vector<spread_row>& rows,
   return out;
 }
 
+std::string format_new_words(const std::vector<new_word>& rows, ranking_format format) {
+  if (format == ranking_format::lines) {
+    return aligned_table({"word", "count", "cohesion", "left", "right", "score"}, rows,
+                         [](const new_word& r) {
+                           return std::vector<std::string>{r.word,
+                                                           std::to_string(r.count),
+                                                           double_text(r.cohesion),
+                                                           double_text(r.left_variety),
+                                                           double_text(r.right_variety),
+                                                           double_text(r.score)};
+                         });
+  }
+  table_writer table(format, true);
+  std::string out = table.start();
+  for (const new_word& r : rows) {
+    const std::string count = std::to_string(r.count);
+    const std::string cohesion = double_text(r.cohesion);
+    const std::string left = double_text(r.left_variety);
+    const std::string right = double_text(r.right_variety);
+    const std::string score = double_text(r.score);
+    table.row(out, {{"word", r.word},
+                    {"count", count, field::kNumber},
+                    {"cohesion", cohesion, field::kNumber},
+                    {"left_variety", left, field::kNumber},
+                    {"right_variety", right, field::kNumber},
+                    {"score", score, field::kNumber}});
+  }
+  return out + table.end();
+}
+
+std::string format_dictionary_lines(const std::vector<new_word>& rows,
+                                    std::span<const std::uint64_t> frequencies) {
+  std::string out;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    out.append(rows[i].word).push_back(' ');
+    out.append(std::to_string(frequencies[i])).push_back('\n');
+  }
+  return out;
+}
+
 }  // namespace cipin

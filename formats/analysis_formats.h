@@ -13,6 +13,7 @@
 #include "analysis/concordance.h"
 #include "analysis/file_spread.h"
 #include "analysis/keyness.h"
+#include "analysis/new_words.h"
 #include "formats/ranking_formats.h"
 #include "formats/table_writer.h"
 
@@ -52,5 +53,14 @@ std::string format_keyness(const std::vector<keyness_row>& rows, ranking_format 
 // "per_million"}, ...]}).
 std::string format_spread(const std::vector<spread_row>& rows,
                           const std::vector<std::string>& file_names, ranking_format format);
+
+// format_new_words: word, count, cohesion, left variety, right variety, score (json: "word",
+// "count", "cohesion", "left_variety", "right_variety", "score").
+std::string format_new_words(const std::vector<new_word>& rows, ranking_format format);
+
+// format_dictionary_lines: "word frequency" a line, each row's word with the frequency of the
+// same place of `frequencies`, as a user dictionary is read.
+std::string format_dictionary_lines(const std::vector<new_word>& rows,
+                                    std::span<const std::uint64_t> frequencies);
 
 }  // namespace cipin

@@ -164,7 +164,8 @@ class model {
   std::uint64_t serial() const { return serial_; }
 
   // find: the node that `word` (UTF-8) leads to from the root, kNoNode when it leads nowhere;
-  // the word is in the dictionary when is_word(find(word)). O(length of the word).
+  // the word is in the dictionary when it is not kNoNode and is_word() of it. O(length of the
+  // word).
   node_id find(std::string_view word) const;
   // frequency: the figure the dictionary line gave the word ending at `node` (is_word(node)).
   std::uint64_t frequency(node_id node) const;

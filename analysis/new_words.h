@@ -1,0 +1,146 @@
+// new_words: words the dictionary lacks, found in the text itself. A word the dictionary does not
+// know is cut into pieces (one-character tokens, or shorter words), and its count is lost among
+// theirs; here every string that whole tokens of a run make (no whitespace or punctuation
+// inside), up to max_length characters, is counted, with what is seen beside it, and the strings
+// the dictionary lacks are ranked by how firmly their pieces hold together and how freely the
+// text around them varies.
+//
+//   cipin::new_word_counts counts(6);
+//   counts.start_file();
+//   counts.take(piece);  // corpus_cut pieces of the file, in order (a corpus_reader), then:
+//   counts.end_file(true);
+//   auto rows = cipin::rank_new_words(counts, judge, {.top = 50, .min_count = 5});
+//
+// The score of a string w seen c times (c(x): how often x is seen as whole tokens):
+//   - cohesion: at each place w could be split into a + b, how much of what a and b are seen is
+//     w: c / max(c(a), c(b)). Where the usual cut of w (the split its occurrences take most)
+//     puts no boundary, a and b are never tokens inside w, so c is added to the larger. The
+//     cohesion is the weakest place's over the usual cut's boundaries (1 for one token),
+//     weighted 0.7, times the weakest place's over every place, weighted 0.3: a word's pieces
+//     seldom occur without each other; a phrase's, and a word with a function character stuck
+//     to it (的文件, 这是), often do.
+//   - variety: on each side, how many different characters are seen beside w, a run's edge
+//     counting as a new one each time, as ln(1 + that number); the smaller side's. A word is
+//     used in many places; a fragment of a longer word has the same neighbour nearly always.
+//   - score: cohesion^1.3 × variety.
+//
+// Memory: the strings are counted in a table of at most max_grams entries (about 100 bytes
+// each). When a string would pass that, every string seen at most t times is dropped, t the
+// least count that halves the table (pruned_below() tells the largest t so far): a string later
+// seen again is counted from then on. The table is pruned at the same strings whatever the
+// pieces or threads, so the result does not depend on them.
+//
+// Threads: one object, one thread at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/corpus_cut.h"
+
+namespace cipin {
+
+class new_word_table;
+
+class new_word_counts : public corpus_reader {
+ public:
+  static constexpr unsigned kMaxLength = 8;
+  static constexpr std::size_t kDefaultMaxGrams = std::size_t{5} << 20;
+
+  // `max_length`: the longest string counted, in code points, 2..kMaxLength. Throws
+  // std::invalid_argument outside that, std::bad_alloc.
+  explicit new_word_counts(unsigned max_length = 6, std::size_t max_grams = kDefaultMaxGrams);
+  ~new_word_counts() override;
+  new_word_counts(new_word_counts&&) noexcept;
+  new_word_counts& operator=(new_word_counts&&) noexcept;
+
+  unsigned max_length() const { return max_length_; }
+
+  // start_file, take, end_file: a file's pieces in order. Strings never span files; a file's
+  // strings join the total only at its good end (end_file(true)); end_file(false) forgets
+  // them. take: O(tokens · max_length). Throws std::bad_alloc (the file is then as if it
+  // were bad).
+  void start_file();
+  void take(const corpus_cut& piece) override;
+  void end_file(bool keep);
+
+  // add_text: a whole text as one file, cut by `cut` (which this keeps no hold of).
+  void add_text(corpus_cut& cut, std::string_view text);
+
+  // merge: adds what `other` counted (its files ended) to this total, as if its files had come
+  // after this one's; both must have the same max_length (else std::invalid_argument).
+  void merge(const new_word_counts& other);
+
+  // serialize, deserialize: the total as bytes, for counts made elsewhere (another process or
+  // machine) and merged here. deserialize throws std::invalid_argument for bytes that are not
+  // a total of this version.
+  std::string serialize() const;
+  static new_word_counts deserialize(std::string_view bytes);
+
+  // strings: how many distinct strings the total holds; pruned_below: the largest count below
+  // which strings were dropped (0: none ever were).
+  std::size_t strings() const;
+  std::uint64_t pruned_below() const;
+
+  const new_word_table& total() const { return *total_; }
+
+ private:
+  struct run_token {
+    char32_t chars[kMaxLength];
+    unsigned length = 0;  // code points; past max_length only first and last are kept
+    char32_t first = 0, last = 0;
+  };
+  // end_strings: the strings that end at the run's last token are seen once more, `right`
+  // after them (0: the run's edge).
+  void end_strings(char32_t right);
+  void end_run();
+
+  unsigned max_length_;
+  std::size_t max_grams_;
+  std::uint64_t pruned_below_ = 0;
+  std::unique_ptr<new_word_table> total_;
+  std::unique_ptr<new_word_table> file_;  // the file being read
+  // The run being read: its last max_length + 1 tokens (a string has at most max_length, and
+  // the one before it is its left neighbour).
+  std::vector<run_token> run_;
+  bool gap_pending_ = false;  // the last piece ended with whitespace or punctuation
+};
+
+// new_word: one row of the ranking.
+struct new_word {
+  std::string word;
+  std::uint64_t count = 0;
+  double cohesion = 0;
+  double left_variety = 0;
+  double right_variety = 0;
+  double score = 0;
+  std::vector<std::string> parts;  // the usual cut of the word, its tokens
+};
+
+// new_word_judge: what decides that a string is no new word.
+struct new_word_judge {
+  // held: whether the dictionary in use (with its user words) holds the word as written.
+  std::function<bool(std::string_view word)> held;
+  // stop: whether a token is a stop word; null for none.
+  std::function<bool(std::string_view token)> stop;
+};
+
+struct new_word_options {
+  std::size_t top = 50;  // 0: every one
+  std::uint64_t min_count = 5;
+};
+
+// rank_new_words: the strings of `counts` seen at least min_count times, of two characters or
+// more, holding a Han character, that judge.held refuses and whose usual cut neither begins nor
+// ends with a stop word nor is made of stop words only; highest score first, then the higher
+// count, then the string's bytes. O(strings · max_length²). Throws std::bad_alloc.
+std::vector<new_word> rank_new_words(const new_word_counts& counts, const new_word_judge& judge,
+                                     const new_word_options& options);
+
+}  // namespace cipin

@@ -1,0 +1,92 @@
+// cipin-cli --new-words: the words the dictionary lacks, found in the files.
+#include <optional>
+
+#include "analysis/new_words.h"
+#include "cli/command_support.h"
+#include "cli/commands.h"
+#include "formats/analysis_formats.h"
+
+namespace cipin {
+namespace {
+
+constexpr std::size_t kThreadedPiece = std::size_t{256} << 10;
+
+}  // namespace
+
+int run_new_words(const cli_options& options, const count_inputs& inputs, std::FILE* out,
+                  std::FILE* err) {
+  corpus_cut_options cut;
+  cut.dictionary = &inputs.choice.dictionary();
+  new_word_counts counts(options.max_length);
+  corpus_cut total(cut, &counts);
+  parallel_pieces<corpus_cut> cutter(
+      options.threads, [&] { return corpus_cut(cut); }, kThreadedPiece);
+  const auto set = [](corpus_cut& c, const text_cut& how) {
+    c.set_conversion(how.converter, how.user, how.kept);
+  };
+  int status = 0;
+  for (const std::string& path : options.files) {
+    try {
+      counts.start_file();
+      const std::string fault =
+          count_file(path, options, inputs.choice, cutter, total, set, err).fault;
+      counts.end_file(fault.empty());
+      if (!fault.empty()) {
+        complain(err, display_name(path), fault);
+        status = 1;
+      }
+    } catch (const std::bad_alloc&) {
+      cutter.discard();
+      return out_of_memory(err, "reading", path);
+    }
+  }
+  try {
+    // Judged as written and, where files may be cut converted, by the conversion, against the
+    // dictionary every file is cut by and the user's words beside it.
+    const model& dictionary = inputs.choice.dictionary();
+    const script_converter* converter = inputs.choice.rules_converter();
+    const user_words* user = inputs.choice.user();
+    const user_words* converted_user = inputs.choice.converted_user();
+    const auto held_by = [&](std::string_view word, const user_words* words) {
+      if (words) {
+        const std::optional<std::uint64_t> f = words->frequency(word);
+        if (f) return *f > 0;
+      }
+      const model::node_id n = dictionary.find(word);
+      return n != model::kNoNode && dictionary.is_word(n);
+    };
+    new_word_judge judge;
+    judge.held = [&](std::string_view word) {
+      if (held_by(word, user)) return true;
+      return converter && held_by(converter->convert_word(word), converted_user);
+    };
+    if (inputs.stop_words && !inputs.stop_words->empty()) {
+      judge.stop = [&](std::string_view token) {
+        const word_set& stop = *inputs.stop_words;
+        if (stop.contains(std::string(token))) return true;
+        return converter && stop.contains(converter->convert_word(token));
+      };
+    }
+    const std::vector<new_word> rows =
+        rank_new_words(counts, judge, {.top = options.top, .min_count = options.min_count});
+    std::string written;
+    if (options.dictionary_format) {
+      // The frequency that makes each word beat its cut, with every user word beside the
+      // dictionary's, as --dict will read it.
+      std::optional<user_words> own;
+      const user_words& words = user ? *user : own.emplace(dictionary);
+      std::vector<std::uint64_t> frequencies;
+      for (const new_word& row : rows) frequencies.push_back(words.suggested_frequency(row.word));
+      written = format_dictionary_lines(rows, frequencies);
+    } else {
+      written = format_new_words(rows, options.format);
+    }
+    if (!write_checked(out, err, written)) return 1;
+  } catch (const std::bad_alloc&) {
+    std::fputs("cipin-cli: out of memory while ranking\n", err);
+    return 1;
+  }
+  return status;
+}
+
+}  // namespace cipin
