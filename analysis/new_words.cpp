@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <unordered_map>
+#include <utility>
 
 #include "analysis/internal/new_word_table.h"
 
@@ -221,8 +223,31 @@ std::vector<new_word> rank_new_words(const new_word_counts& counts, const new_wo
     const new_word_entry* e = table.find(new_word_key::of(part));
     return e ? static_cast<double>(e->count) : 0.0;
   };
-  for (const new_word_entry& e : table.entries()) {
+  // The most a string one token longer was seen, for each string that is its first or last
+  // tokens: a string seen nearly always inside one longer one is a fragment of it.
+  std::unordered_map<std::uint32_t, std::uint64_t> inside;
+  const auto entries = table.entries();
+  for (const new_word_entry& e : entries) {
+    if (e.count < options.min_count || e.split == 0) continue;
+    const std::size_t n = e.key.chars(chars);
+    const unsigned first = static_cast<unsigned>(std::countr_zero(e.split));
+    const unsigned last = 15u - static_cast<unsigned>(std::countl_zero(e.split));
+    for (const auto [from, to] : {std::pair<std::size_t, std::size_t>{first, n},
+                                  std::pair<std::size_t, std::size_t>{0, last}}) {
+      const new_word_entry* part =
+          table.find(new_word_key::of(std::span<const char32_t>(chars + from, to - from)));
+      if (!part) continue;
+      const auto index = static_cast<std::uint32_t>(part - entries.data());
+      std::uint64_t& most = inside[index];
+      most = std::max(most, e.count);
+    }
+  }
+  for (const new_word_entry& e : entries) {
     if (e.count < options.min_count) continue;
+    if (const auto it = inside.find(static_cast<std::uint32_t>(&e - entries.data()));
+        it != inside.end() && it->second * 10 >= e.count * 9) {
+      continue;
+    }
     const std::size_t n = e.key.chars(chars);
     const std::span<const char32_t> all(chars, n);
     if (n < 2 || !holds_han(all)) continue;

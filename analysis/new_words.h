@@ -23,6 +23,8 @@
 //     counting as a new one each time, as ln(1 + that number); the smaller side's. A word is
 //     used in many places; a fragment of a longer word has the same neighbour nearly always.
 //   - score: cohesion^1.3 × variety.
+// A string seen within one string a token longer (its first or last tokens) at least 9 times in
+// 10 is a fragment of that one, and is left out: the longer one stands for it.
 //
 // Memory: the strings are counted in a table of at most max_grams entries (about 100 bytes
 // each). When a string would pass that, every string seen at most t times is dropped, t the
@@ -137,9 +139,9 @@ struct new_word_options {
 };
 
 // rank_new_words: the strings of `counts` seen at least min_count times, of two characters or
-// more, holding a Han character, that judge.held refuses and whose usual cut neither begins nor
-// ends with a stop word nor is made of stop words only; highest score first, then the higher
-// count, then the string's bytes. O(strings · max_length²). Throws std::bad_alloc.
+// more, holding a Han character, no fragment, that judge.held refuses and whose usual cut
+// neither begins nor ends with a stop word; highest score first, then the higher count, then
+// the string's bytes. O(strings · max_length²). Throws std::bad_alloc.
 std::vector<new_word> rank_new_words(const new_word_counts& counts, const new_word_judge& judge,
                                      const new_word_options& options);
 

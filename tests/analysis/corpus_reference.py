@@ -185,3 +185,140 @@ def ranking_per_million(files, top=10):
         tables.append("".join("%s\t%d\t%s\n" % (w, counts[w], number(per_million(counts[w], total)))
                               for w in rank(counts, first, top)))
     return "\n".join(tables)
+
+
+def is_han(ch):
+    c = ord(ch)
+    return (0x2E80 <= c <= 0x2FDF or c in (0x3005, 0x3007) or 0x3021 <= c <= 0x3029 or
+            0x3038 <= c <= 0x303B or 0x3400 <= c <= 0x4DBF or 0x4E00 <= c <= 0x9FFF or
+            0xF900 <= c <= 0xFAFF or 0x20000 <= c <= 0x3FFFF)
+
+
+def neighbour_bit(ch):
+    return ((ord(ch) * 0x9E3779B97F4A7C15) % 2**64) >> 57
+
+
+class _Seen:
+    """A string's count, neighbours, run edges beside it, and its usual cut by majority vote."""
+    __slots__ = ("count", "left", "right", "left_edges", "right_edges", "split", "votes")
+
+    def __init__(self):
+        self.count, self.left, self.right = 0, set(), set()
+        self.left_edges = self.right_edges = 0
+        self.split, self.votes = 0, 0
+
+    def vote(self, split, weight=1):
+        if split == self.split:
+            self.votes += weight
+        elif self.votes >= weight:
+            self.votes -= weight
+        else:
+            self.split, self.votes = split, weight - self.votes
+
+
+def new_word_strings(files, max_length=6):
+    """Every string of whole corpus tokens of a run, up to max_length code points: what it was
+    seen with, each file's strings joining the total after it as new_word_counts joins them."""
+    total = {}
+    for _, _, tokens in files:
+        seen = {}
+        runs, run = [], []
+        for token, _, gap in corpus_tokens(tokens):
+            if gap and run:
+                runs.append(run)
+                run = []
+            run.append(token)
+        if run:
+            runs.append(run)
+        for run in runs:
+            for j in range(len(run)):
+                right = run[j + 1][0] if j + 1 < len(run) else None
+                length = 0
+                for i in range(j, -1, -1):
+                    length += len(run[i])
+                    if len(run[i]) > max_length or length > max_length:
+                        break
+                    word = "".join(run[i:j + 1])
+                    split, at = 0, 0
+                    for k in range(i, j):
+                        at += len(run[k])
+                        split |= 1 << at
+                    s = seen.get(word)
+                    if s is None:
+                        s = seen[word] = _Seen()
+                    s.count += 1
+                    if i > 0:
+                        s.left.add(neighbour_bit(run[i - 1][-1]))
+                    else:
+                        s.left_edges += 1
+                    if right is not None:
+                        s.right.add(neighbour_bit(right))
+                    else:
+                        s.right_edges += 1
+                    s.vote(split)
+        if not total:
+            total = seen
+            continue
+        for word, o in seen.items():
+            s = total.get(word)
+            if s is None:
+                s = total[word] = _Seen()
+            s.count += o.count
+            s.left |= o.left
+            s.right |= o.right
+            s.left_edges += o.left_edges
+            s.right_edges += o.right_edges
+            s.vote(o.split, o.votes)
+    return total
+
+
+def _variety(bits, edges):
+    zeros = max(128.0 - len(bits), 0.5)
+    return math.log1p(128.0 * math.log(128.0 / zeros) + edges)
+
+
+def new_words(files, held, stop=None, min_count=5, top=50, max_length=6):
+    """The rows of --new-words: word, count, cohesion, left and right variety, score."""
+    strings = new_word_strings(files, max_length)
+    # The most a string one token longer was seen, for the string of its first or last tokens.
+    inside = {}
+    for word, s in strings.items():
+        if s.count < min_count or s.split == 0:
+            continue
+        bounds = [k for k in range(1, len(word)) if s.split >> k & 1]
+        for part in (word[bounds[0]:], word[:bounds[-1]]):
+            if part in strings:
+                inside[part] = max(inside.get(part, 0), s.count)
+    rows = []
+    for word, s in strings.items():
+        if s.count < min_count or len(word) < 2 or not any(is_han(ch) for ch in word):
+            continue
+        if inside.get(word, 0) * 10 >= s.count * 9:
+            continue
+        if held(word):
+            continue
+        bounds = [k for k in range(1, len(word)) if s.split >> k & 1]
+        cuts = [0, *bounds, len(word)]
+        parts = [word[a:b] for a, b in zip(cuts, cuts[1:])]
+        if stop and (stop(parts[0]) or stop(parts[-1])):
+            continue
+        c = float(s.count)
+        at_bounds = anywhere = 1.0
+        for k in range(1, len(word)):
+            a, b = strings.get(word[:k]), strings.get(word[k:])
+            larger = float(max(a.count if a else 0, b.count if b else 0))
+            boundary = k in bounds
+            h = c / (max(larger, c) if boundary else larger + c)
+            if boundary:
+                at_bounds = min(at_bounds, h)
+            anywhere = min(anywhere, h)
+        cohesion = at_bounds ** 0.7 * anywhere ** 0.3
+        left = _variety(s.left, s.left_edges)
+        right = _variety(s.right, s.right_edges)
+        score = cohesion ** 1.3 * min(left, right)
+        rows.append((word, s.count, cohesion, left, right, score))
+    rows.sort(key=lambda r: (-r[5], -r[1], r[0].encode()))
+    if top:
+        rows = rows[:top]
+    return "".join(f"{field(w)}\t{n}\t{number(co)}\t{number(l)}\t{number(r)}\t{number(sc)}\n"
+                   for w, n, co, l, r, sc in rows)
