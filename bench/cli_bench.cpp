@@ -1,7 +1,7 @@
 // cipin-cli as a whole process: against segmentation on the benchmark text, on 1 GB (the
-// benchmark text repeated) with one thread against two, with its peak memory, on the
-// benchmark text cut into many small files against the one file, on one long block, and each
-// corpus analysis against plain counting.
+// benchmark text repeated) with one thread against two, with its peak memory, new words on
+// 100 MB, on the benchmark text cut into many small files against the one file, on one long
+// block, and each corpus analysis against plain counting.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -177,6 +177,8 @@ CIPIN_ANALYSIS_BENCHMARK(by_file, 1, "--by-file");
 CIPIN_ANALYSIS_BENCHMARK(by_file, 2, "--by-file");
 CIPIN_ANALYSIS_BENCHMARK(per_million, 1, "--per-million");
 CIPIN_ANALYSIS_BENCHMARK(per_million, 2, "--per-million");
+CIPIN_ANALYSIS_BENCHMARK(new_words, 1, "--new-words");
+CIPIN_ANALYSIS_BENCHMARK(new_words, 2, "--new-words");
 
 // 1 GB: the benchmark text repeated, written once next to it.
 const std::string& gigabyte_file() {
@@ -213,6 +215,44 @@ void cli_one_gigabyte_threads(benchmark::State& state) {
   state.counters["peak_mb_j2"] = peak_two;
 }
 BENCHMARK(cli_one_gigabyte_threads)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
+
+// 100 MB: the benchmark text repeated, written once next to it.
+const std::string& hundred_megabyte_file() {
+  static const std::string path = [] {
+    const std::string name = std::string(CIPIN_BENCH_TEXT) + ".100mb";
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    for (std::size_t written = 0; written < 100'000'000; written += bench_text().size()) {
+      out.write(bench_text().data(), static_cast<std::streamsize>(bench_text().size()));
+    }
+    return name;
+  }();
+  return path;
+}
+
+// New words over 100 MB on one thread (argument 1) or two (2): its speed in MB/s ("mb_per_s",
+// the median of the runs) and its peak memory.
+void cli_new_words_100mb(benchmark::State& state) {
+  const std::string& file = hundred_megabyte_file();
+  const auto size = static_cast<double>(std::filesystem::file_size(file));
+  std::vector<double> speeds;
+  double peak = 0;
+  for (auto _ : state) {
+    const run_result r = run_cli({"--new-words", "-j" + std::to_string(state.range(0)), file});
+    if (!r.ok) return state.SkipWithError("cipin-cli failed");
+    speeds.push_back(size / 1e6 / r.seconds);
+    peak = std::max(peak, r.peak_mb);
+    state.SetIterationTime(r.seconds);
+  }
+  std::sort(speeds.begin(), speeds.end());
+  state.counters["mb_per_s"] = speeds[speeds.size() / 2];
+  state.counters["peak_mb"] = peak;
+}
+BENCHMARK(cli_new_words_100mb)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(5);
 
 // cut_into_files: the benchmark text cut where `end_of(at)` says a file that starts at `at`
 // ends, written once into the folder beside it called by `suffix`: the files' paths.
