@@ -7,11 +7,13 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
 
 #include "analysis/internal/new_word_table.h"
+#include "segment/script_converter.h"
 
 namespace cipin {
 
@@ -120,7 +122,10 @@ void new_word_counts::end_file(bool keep) {
   gap_pending_ = false;
 }
 
-void new_word_counts::add_text(corpus_cut& cut, std::string_view text) {
+void new_word_counts::add_text(corpus_cut& cut, const cut_choice& choice, std::string_view text) {
+  text = without_byte_order_mark(text);
+  const text_cut how = choice.of(text.substr(0, std::min<std::size_t>(text.size(), 64 << 10)));
+  cut.set_conversion(how.converter, how.user, how.kept);
   start_file();
   try {
     cut.add_words(text);
@@ -213,6 +218,31 @@ double variety(const std::uint64_t (&bits)[2], std::uint64_t edges) {
 }
 
 }  // namespace
+
+new_word_judge dictionary_judge(const cut_choice& choice, const word_set* stop_words) {
+  const model* dictionary = &choice.dictionary();
+  const script_converter* converter = choice.rules_converter();
+  const auto held_by = [dictionary](std::string_view word, const user_words* words) {
+    if (words) {
+      if (const std::optional<std::uint64_t> f = words->frequency(word)) return *f > 0;
+    }
+    const model::node_id n = dictionary->find(word);
+    return n != model::kNoNode && dictionary->is_word(n);
+  };
+  new_word_judge judge;
+  judge.held = [held_by, converter, user = choice.user(),
+                converted_user = choice.converted_user()](std::string_view word) {
+    if (held_by(word, user)) return true;
+    return converter && held_by(converter->convert_word(word), converted_user);
+  };
+  if (stop_words && !stop_words->empty()) {
+    judge.stop = [stop_words, converter](std::string_view token) {
+      if (stop_words->contains(std::string(token))) return true;
+      return converter && stop_words->contains(converter->convert_word(token));
+    };
+  }
+  return judge;
+}
 
 std::vector<new_word> rank_new_words(const new_word_counts& counts, const new_word_judge& judge,
                                      const new_word_options& options) {

@@ -45,6 +45,8 @@
 #include <vector>
 
 #include "analysis/corpus_cut.h"
+#include "count/word_set.h"
+#include "segment/text_cut.h"
 
 namespace cipin {
 
@@ -72,8 +74,9 @@ class new_word_counts : public corpus_reader {
   void take(const corpus_cut& piece) override;
   void end_file(bool keep);
 
-  // add_text: a whole text as one file, cut by `cut` (which this keeps no hold of).
-  void add_text(corpus_cut& cut, std::string_view text);
+  // add_text: a whole text as one file, cut by `cut` (which this keeps no hold of) as `choice`
+  // decides from the text's start (text_cut.h), a byte-order mark dropped.
+  void add_text(corpus_cut& cut, const cut_choice& choice, std::string_view text);
 
   // merge: adds what `other` counted (its files ended) to this total, as if its files had come
   // after this one's; both must have the same max_length (else std::invalid_argument).
@@ -132,6 +135,13 @@ struct new_word_judge {
   // stop: whether a token is a stop word; null for none.
   std::function<bool(std::string_view token)> stop;
 };
+
+// dictionary_judge: the judge of a corpus cut as `choice` says. A string is held when the
+// dictionary every text is cut by (with the user's words beside it) holds it as written, or,
+// where texts may be cut converted, its conversion (with the converted user words); a token is
+// a stop word when `stop_words` (null: none) holds it as written or converted. `choice` and
+// `stop_words` must outlive the judge.
+new_word_judge dictionary_judge(const cut_choice& choice, const word_set* stop_words);
 
 struct new_word_options {
   std::size_t top = 50;  // 0: every one

@@ -41,40 +41,16 @@ int run_new_words(const cli_options& options, const count_inputs& inputs, std::F
     }
   }
   try {
-    // Judged as written and, where files may be cut converted, by the conversion, against the
-    // dictionary every file is cut by and the user's words beside it.
-    const model& dictionary = inputs.choice.dictionary();
-    const script_converter* converter = inputs.choice.rules_converter();
-    const user_words* user = inputs.choice.user();
-    const user_words* converted_user = inputs.choice.converted_user();
-    const auto held_by = [&](std::string_view word, const user_words* words) {
-      if (words) {
-        const std::optional<std::uint64_t> f = words->frequency(word);
-        if (f) return *f > 0;
-      }
-      const model::node_id n = dictionary.find(word);
-      return n != model::kNoNode && dictionary.is_word(n);
-    };
-    new_word_judge judge;
-    judge.held = [&](std::string_view word) {
-      if (held_by(word, user)) return true;
-      return converter && held_by(converter->convert_word(word), converted_user);
-    };
-    if (inputs.stop_words && !inputs.stop_words->empty()) {
-      judge.stop = [&](std::string_view token) {
-        const word_set& stop = *inputs.stop_words;
-        if (stop.contains(std::string(token))) return true;
-        return converter && stop.contains(converter->convert_word(token));
-      };
-    }
+    const new_word_judge judge = dictionary_judge(inputs.choice, inputs.stop_words);
     const std::vector<new_word> rows =
         rank_new_words(counts, judge, {.top = options.top, .min_count = options.min_count});
     std::string written;
     if (options.dictionary_format) {
       // The frequency that makes each word beat its cut, with every user word beside the
       // dictionary's, as --dict will read it.
+      const user_words* user = inputs.choice.user();
       std::optional<user_words> own;
-      const user_words& words = user ? *user : own.emplace(dictionary);
+      const user_words& words = user ? *user : own.emplace(inputs.choice.dictionary());
       std::vector<std::uint64_t> frequencies;
       for (const new_word& row : rows) frequencies.push_back(words.suggested_frequency(row.word));
       written = format_dictionary_lines(rows, frequencies);

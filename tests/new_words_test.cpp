@@ -80,8 +80,8 @@ TEST(new_word_counts, StringsNeverSpanFilesAndABadFileAddsNothing) {
   // 阿蕾 ends one file and 莎 begins the next: 阿蕾莎 is never seen.
   new_word_counts counts;
   corpus_cut cut;
-  counts.add_text(cut, "阿蕾");
-  counts.add_text(cut, "莎在");
+  counts.add_text(cut, cut_choice(), "阿蕾");
+  counts.add_text(cut, cut_choice(), "莎在");
   counts.start_file();
   corpus_cut total({}, &counts);
   total.add_words("卡洛琳卡洛琳");
