@@ -70,7 +70,7 @@ void new_word_counts::end_strings(char32_t right) {
     } else {
       ++e.right_edges;
     }
-    e.vote(split);
+    e.cut(split);
   }
   if (file_->size() > max_grams_) pruned_below_ = std::max(pruned_below_, file_->prune(max_grams_));
 }
@@ -258,10 +258,11 @@ std::vector<new_word> rank_new_words(const new_word_counts& counts, const new_wo
   std::unordered_map<std::uint32_t, std::uint64_t> inside;
   const auto entries = table.entries();
   for (const new_word_entry& e : entries) {
-    if (e.count < options.min_count || e.split == 0) continue;
+    const std::uint16_t split = e.usual_split();
+    if (e.count < options.min_count || split == 0) continue;
     const std::size_t n = e.key.chars(chars);
-    const unsigned first = static_cast<unsigned>(std::countr_zero(e.split));
-    const unsigned last = 15u - static_cast<unsigned>(std::countl_zero(e.split));
+    const unsigned first = static_cast<unsigned>(std::countr_zero(split));
+    const unsigned last = 15u - static_cast<unsigned>(std::countl_zero(split));
     for (const auto [from, to] : {std::pair<std::size_t, std::size_t>{first, n},
                                   std::pair<std::size_t, std::size_t>{0, last}}) {
       const new_word_entry* part =
@@ -281,11 +282,12 @@ std::vector<new_word> rank_new_words(const new_word_counts& counts, const new_wo
     const std::size_t n = e.key.chars(chars);
     const std::span<const char32_t> all(chars, n);
     if (n < 2 || !holds_han(all)) continue;
+    const std::uint16_t split = e.usual_split();
     new_word row;
     append_utf8(row.word, all);
     if (judge.held && judge.held(row.word)) continue;
     for (std::size_t from = 0, k = 1; k <= n; ++k) {
-      if (k == n || (e.split >> k & 1)) {
+      if (k == n || (split >> k & 1)) {
         row.parts.emplace_back();
         append_utf8(row.parts.back(), all.subspan(from, k - from));
         from = k;
@@ -295,7 +297,7 @@ std::vector<new_word> rank_new_words(const new_word_counts& counts, const new_wo
     const double c = static_cast<double>(e.count);
     double at_boundaries = 1, anywhere = 1;
     for (std::size_t k = 1; k < n; ++k) {
-      const bool boundary = e.split >> k & 1;
+      const bool boundary = split >> k & 1;
       const double larger = std::max(count_of(all.first(k)), count_of(all.subspan(k)));
       const double held = c / (boundary ? std::max(larger, c) : larger + c);
       if (boundary) at_boundaries = std::min(at_boundaries, held);

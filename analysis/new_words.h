@@ -13,7 +13,8 @@
 //
 // The score of a string w seen c times (c(x): how often x is seen as whole tokens):
 //   - cohesion: at each place w could be split into a + b, how much of what a and b are seen is
-//     w: c / max(c(a), c(b)). Where the usual cut of w (the split its occurrences take most)
+//     w: c / max(c(a), c(b)). Where the usual cut of w (the boundaries at least half its
+//     occurrences have)
 //     puts no boundary, a and b are never tokens inside w, so c is added to the larger. The
 //     cohesion is the weakest place's over the usual cut's boundaries (1 for one token),
 //     weighted 0.7, times the weakest place's over every place, weighted 0.3: a word's pieces
@@ -24,7 +25,9 @@
 //     used in many places; a fragment of a longer word has the same neighbour nearly always.
 //   - score: cohesion^1.3 × variety.
 // A string seen within one string a token longer (its first or last tokens) at least 9 times in
-// 10 is a fragment of that one, and is left out: the longer one stands for it.
+// 10 is a fragment of that one, and is left out: the longer one stands for it. Every figure is
+// a sum over occurrences, so counts made apart and merged give what counting them together
+// gives (unless a table was pruned).
 //
 // Memory: the strings are counted in a table of at most max_grams entries (about 100 bytes
 // each). When a string would pass that, every string seen at most t times is dropped, t the

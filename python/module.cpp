@@ -18,6 +18,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "analysis/corpus_cut.h"
+#include "analysis/new_words.h"
 #include "count/keywords.h"
 #include "count/parallel_pieces.h"
 #include "count/reference_keywords.h"
@@ -629,6 +631,124 @@ class tally_core {
   std::optional<text_tally> tally_;
 };
 
+// New-word counts Python threads may share, locked as a tally is: texts and files added as
+// cipin-cli adds its files, ranked by the judge cipin-cli ranks by.
+class new_words_core {
+ public:
+  new_words_core(unsigned max_length, const std::string& script_name)
+      : counts_(make_counts(max_length)), choice_(choice_of(script_name)) {}
+
+  void add(const py::str& text) {
+    const std::string_view utf8 = utf8_of(text);
+    locked([&] { counts_.add_text(cut_, choice_, utf8); });
+  }
+
+  // add_file: as tally_core::add_file.
+  std::string add_file(const std::string& path, const std::string& encoding) {
+    if (!is_known_encoding(encoding)) throw py::value_error("no such encoding: " + encoding);
+    std::string fault, warning;
+    locked([&] {
+      file_source file(path);
+      if (!file.error().empty()) {
+        fault = file.error();
+        return;
+      }
+      text_input input(file, encoding, kFilePiece);
+      corpus_cut total({}, &counts_);
+      parallel_pieces<corpus_cut> cutter(1, [] { return corpus_cut(); });
+      counts_.start_file();
+      const counted_text counted = count_text(
+          input, choice_, cutter, total,
+          [](corpus_cut& c, const text_cut& how) {
+            c.set_conversion(how.converter, how.user, how.kept);
+          },
+          [](const text_cut&) {});
+      fault = counted.fault;
+      warning = input.warning();
+      counts_.end_file(fault.empty());
+    });
+    if (!fault.empty()) throw py::value_error(path + ": " + fault);
+    return warning;
+  }
+
+  void merge(new_words_core& later) {
+    if (&later == this) throw py::value_error("new-word counts cannot merge themselves");
+    py::gil_scoped_release free;
+    std::scoped_lock lock(lock_, later.lock_);
+    try {
+      counts_.merge(later.counts_);
+    } catch (const std::invalid_argument& e) {
+      throw py::value_error(e.what());
+    }
+  }
+
+  // rank: (word, count, cohesion, left variety, right variety, score) of the top words.
+  py::list rank(std::size_t top, std::uint64_t min_count, const std::vector<std::string>& stop,
+                const std::vector<std::string>& stop_files) {
+    word_set stop_words(stop.begin(), stop.end());
+    for (const std::string& path : stop_files) {
+      read_file(path, [&](file_source& source) {
+        const std::string fault = add_stop_words(source, stop_words);
+        return fault.empty() ? fault : path + ": " + fault;
+      });
+    }
+    std::vector<new_word> rows;
+    locked([&] {
+      rows = rank_new_words(counts_, dictionary_judge(choice_, &stop_words),
+                            {.top = top, .min_count = min_count});
+    });
+    return list_of(rows.size(), [&](std::size_t i) {
+      const new_word& r = rows[i];
+      return owned(Py_BuildValue("(OKdddd)", new_str(r.word).ptr(),
+                                 static_cast<unsigned long long>(r.count), r.cohesion,
+                                 r.left_variety, r.right_variety, r.score));
+    });
+  }
+
+  unsigned max_length() const { return counts_.max_length(); }
+  std::string script_asked() const { return std::string(script_name(choice_.asked())); }
+
+  py::bytes state() {
+    std::string bytes;
+    locked([&] { bytes = counts_.serialize(); });
+    return py::bytes(bytes);
+  }
+
+  void restore(const py::bytes& bytes) {
+    const std::string copy = bytes;
+    try {
+      new_word_counts restored = new_word_counts::deserialize(copy);
+      locked([&] { counts_ = std::move(restored); });
+    } catch (const std::invalid_argument& e) {
+      throw py::value_error(e.what());
+    }
+  }
+
+ private:
+  static new_word_counts make_counts(unsigned max_length) {
+    if (max_length < 2 || max_length > new_word_counts::kMaxLength) {
+      throw py::value_error("max_length is 2 to 8, not " + std::to_string(max_length));
+    }
+    return new_word_counts(max_length);
+  }
+  static cut_choice choice_of(const std::string& name) {
+    const std::optional<script> s = script_named(name);
+    if (!s) throw py::value_error("no such script: " + name);
+    return cut_choice(*s);
+  }
+  template <class F>
+  void locked(F f) {
+    py::gil_scoped_release free;
+    const std::lock_guard lock(lock_);
+    f();
+  }
+
+  std::mutex lock_;
+  new_word_counts counts_;
+  cut_choice choice_;
+  corpus_cut cut_;
+};
+
 }  // namespace
 }  // namespace cipin
 
@@ -693,4 +813,16 @@ PYBIND11_MODULE(_cipin, m) {
       .def("state", &tally_core::state)
       .def("rules", &tally_core::rules)
       .def("restore", &tally_core::restore);
+
+  py::class_<new_words_core>(m, "NewWordsCore")
+      .def(py::init<unsigned, const std::string&>(), py::arg("max_length"), py::arg("script"))
+      .def("add", &new_words_core::add)
+      .def("add_file", &new_words_core::add_file, py::arg("path"), py::arg("encoding"))
+      .def("merge", &new_words_core::merge)
+      .def("rank", &new_words_core::rank, py::arg("top"), py::arg("min_count"),
+           py::arg("stop_words"), py::arg("stop_files"))
+      .def_property_readonly("max_length", &new_words_core::max_length)
+      .def_property_readonly("script", &new_words_core::script_asked)
+      .def("state", &new_words_core::state)
+      .def("restore", &new_words_core::restore);
 }

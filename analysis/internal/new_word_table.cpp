@@ -64,7 +64,7 @@ void new_word_table::merge_from(const new_word_table& other) {
     }
     e.left_edges += o.left_edges;
     e.right_edges += o.right_edges;
-    e.vote(o.split, o.votes);
+    for (int k = 0; k < 7; ++k) e.boundaries[k] += o.boundaries[k];
   }
 }
 

@@ -1,5 +1,5 @@
 // new_word_table: the strings new_word_counts counts, each with what was seen beside it. A
-// string is its code points, packed 21 bits each into three words (up to nine of them), so a
+// string is its code points, packed 21 bits each into three words (up to eight of them), so a
 // lookup hashes and compares three integers; entries are kept in order of first sight, and an
 // open-addressed index of their places, each with a part of the hash, finds them.
 //
@@ -45,21 +45,23 @@ struct new_word_entry {
   std::uint64_t right[2] = {0, 0};
   std::uint64_t left_edges = 0;
   std::uint64_t right_edges = 0;
-  // The split its occurrences take most (Boyer-Moore's majority vote): bit k set for a token
-  // boundary after the k-th code point.
-  std::uint32_t votes = 0;
-  std::uint16_t split = 0;
+  // How many occurrences were cut after the k-th code point (boundaries[k - 1]), so that the
+  // usual cut (the boundaries at least half of them have) adds up from counts made anywhere.
+  std::uint64_t boundaries[7] = {0, 0, 0, 0, 0, 0, 0};
 
-  // vote: one occurrence cut at `s` (or `weight` of them).
-  void vote(std::uint16_t s, std::uint32_t weight = 1) {
-    if (s == split) {
-      votes += weight;
-    } else if (votes >= weight) {
-      votes -= weight;
-    } else {
-      split = s;
-      votes = weight - votes;
+  // cut: one occurrence cut at the boundaries of `split` (bit k: after the k-th code point).
+  void cut(std::uint16_t split) {
+    for (unsigned k = 1; k < 8; ++k) boundaries[k - 1] += split >> k & 1;
+  }
+  // usual_split: the usual cut as a split.
+  std::uint16_t usual_split() const {
+    std::uint16_t split = 0;
+    for (unsigned k = 1; k < 8; ++k) {
+      if (2 * boundaries[k - 1] >= count && boundaries[k - 1] != 0) {
+        split |= static_cast<std::uint16_t>(1u << k);
+      }
     }
+    return split;
   }
   // neighbour_bit: the bit of character c among the 128.
   static unsigned neighbour_bit(char32_t c) {

@@ -1,5 +1,6 @@
 """Keywords: what a text is about, by TF-IDF (extract_tags) or TextRank (textrank), weighed
-exactly as the reference weighs them."""
+exactly as the reference weighs them; and new words, those the dictionary lacks, found in the
+texts themselves (new_words, NewWords), ranked as cipin-cli --new-words ranks them."""
 
 import os
 import sys
@@ -9,7 +10,7 @@ from . import dt as _default_tokenizer
 from . import posseg
 
 __all__ = ["TFIDF", "TextRank", "extract_tags", "tfidf", "textrank", "set_idf_path",
-           "set_stop_words", "default_tfidf", "default_textrank"]
+           "set_stop_words", "default_tfidf", "default_textrank", "NewWords", "new_words"]
 
 
 def _path_of(path):
@@ -144,3 +145,89 @@ textrank = default_textrank.extract_tags
 def set_stop_words(stop_words_path):
     default_tfidf.set_stop_words(stop_words_path)
     default_textrank.set_stop_words(stop_words_path)
+
+
+def _count(n, name, least):
+    if isinstance(n, bool) or not isinstance(n, int):
+        raise TypeError("%s is a whole number, not %s" % (name, type(n).__name__))
+    if n < least:
+        raise ValueError("%s is at least %d, not %d" % (name, least, n))
+    return min(n, 2 ** 63 - 1)
+
+
+class NewWords(object):
+    """Counts of the strings of whole tokens in texts added one by one (each text, like each
+    file of cipin-cli, apart from the others), from which the words the built-in dictionary
+    lacks are ranked as cipin-cli --new-words ranks them.
+
+    max_length: the longest string counted, 2 to 8 characters; script: "auto" (each text by its
+    start), "simplified", "traditional", "tw" or "hk", as cipin-cli's --script. A NewWords
+    merges another and pickles, so that counts made on many machines (a Dask or Spark job) come
+    together into one ranking.
+    """
+
+    def __init__(self, max_length=6, script="auto"):
+        self._core = _cipin.NewWordsCore(_count(max_length, "max_length", 2), str(script))
+
+    def add(self, text):
+        """Counts the strings of one text."""
+        self._core.add(_text(text))
+        return self
+
+    def add_file(self, path, encoding="UTF-8"):
+        """Counts the strings of the text file at `path` as cipin-cli reads it (Tally.add_file
+        says how); a file that cannot be read or decoded raises ValueError and adds nothing."""
+        warning = self._core.add_file(os.fspath(path), str(encoding))
+        if warning:
+            import warnings
+            warnings.warn("%s: %s" % (os.fspath(path), warning), stacklevel=2)
+        return self
+
+    def merge(self, other):
+        """Adds what `other` counted, as if its texts came after these."""
+        if not isinstance(other, NewWords):
+            raise TypeError("NewWords merges another NewWords, not %s" % type(other).__name__)
+        self._core.merge(other._core)
+        return self
+
+    def rows(self, top=50, min_count=5, stopwords=None):
+        """The `top` new words (every one for 0) as (word, count, cohesion, left_variety,
+        right_variety, score), best first; stopwords (a list, or a file of one a line) leaves out
+        those that begin or end with one."""
+        if stopwords is None:
+            words, files = [], []
+        elif isinstance(stopwords, (str, os.PathLike)):
+            words, files = [], [os.fspath(stopwords)]
+        else:
+            words, files = [_text(w) for w in stopwords], []
+        return self._core.rank(_count(top, "top", 0), _count(min_count, "min_count", 1), words,
+                               files)
+
+    def top(self, n=50, min_count=5, withWeight=False, stopwords=None):
+        """The `n` best new words, or (word, score) with withWeight."""
+        rows = self.rows(n, min_count, stopwords)
+        return [(r[0], r[5]) for r in rows] if withWeight else [r[0] for r in rows]
+
+    def __getstate__(self):
+        return {"max_length": self._core.max_length, "script": self._core.script,
+                "counts": self._core.state()}
+
+    def __setstate__(self, state):
+        self._core = _cipin.NewWordsCore(state["max_length"], state["script"])
+        self._core.restore(state["counts"])
+
+    def __repr__(self):
+        return "<cipin.analyse.NewWords up to %d characters>" % self._core.max_length
+
+
+def new_words(texts, top=50, min_count=5, max_length=6, withWeight=False):
+    """The `top` words the dictionary lacks, found in `texts` (one str, or an iterable of them,
+    each apart from the others), best first: [word, ...], or [(word, score), ...] with
+    withWeight; the ranking of cipin-cli --new-words over the same texts as files."""
+    counts = NewWords(max_length=max_length)
+    if isinstance(texts, (str, bytes, bytearray)):
+        texts = [texts]
+    for text in texts:
+        counts.add(text)
+    return counts.top(top, min_count, withWeight)
+

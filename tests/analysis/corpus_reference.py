@@ -199,21 +199,19 @@ def neighbour_bit(ch):
 
 
 class _Seen:
-    """A string's count, neighbours, run edges beside it, and its usual cut by majority vote."""
-    __slots__ = ("count", "left", "right", "left_edges", "right_edges", "split", "votes")
+    """A string's count, neighbours, run edges beside it, and how often it was cut after each of
+    its code points."""
+    __slots__ = ("count", "left", "right", "left_edges", "right_edges", "cuts")
 
     def __init__(self):
         self.count, self.left, self.right = 0, set(), set()
         self.left_edges = self.right_edges = 0
-        self.split, self.votes = 0, 0
+        self.cuts = [0] * 8
 
-    def vote(self, split, weight=1):
-        if split == self.split:
-            self.votes += weight
-        elif self.votes >= weight:
-            self.votes -= weight
-        else:
-            self.split, self.votes = split, weight - self.votes
+    @property
+    def split(self):
+        """The usual cut: the boundaries at least half the occurrences have."""
+        return sum(1 << k for k in range(1, 8) if self.cuts[k] and 2 * self.cuts[k] >= self.count)
 
 
 def new_word_strings(files, max_length=6):
@@ -255,7 +253,8 @@ def new_word_strings(files, max_length=6):
                         s.right.add(neighbour_bit(right))
                     else:
                         s.right_edges += 1
-                    s.vote(split)
+                    for k in range(1, 8):
+                        s.cuts[k] += split >> k & 1
         if not total:
             total = seen
             continue
@@ -268,7 +267,7 @@ def new_word_strings(files, max_length=6):
             s.right |= o.right
             s.left_edges += o.left_edges
             s.right_edges += o.right_edges
-            s.vote(o.split, o.votes)
+            s.cuts = [a + b for a, b in zip(s.cuts, o.cuts)]
     return total
 
 
