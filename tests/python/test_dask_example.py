@@ -48,9 +48,26 @@ def test_a_two_worker_cluster_ranks_as_the_command_line(tmp_path):
     assert top3 == "".join(last_table.splitlines(keepends=True)[:3])
 
 
+@pytest.mark.skipif(not (CLI and BENCH_TEXT), reason="needs CIPIN_CLI and CIPIN_BENCH_TEXT")
+def test_a_two_worker_cluster_finds_the_new_words_of_the_command_line(tmp_path):
+    with open(BENCH_TEXT, encoding="utf-8") as f:
+        lines = f.read().splitlines(keepends=True)
+    cuts = [0, 2_000, 30_000, 31_000, 80_000, len(lines)]
+    paths = []
+    for i, (a, b) in enumerate(zip(cuts, cuts[1:])):
+        path = tmp_path / ("part%d.txt" % i)
+        path.write_text("".join(lines[a:b]), encoding="utf-8")
+        paths.append(str(path))
+    for args in (["--top", "0"], ["--top", "30", "--min-count", "8", "--max-length", "4"]):
+        expected = subprocess.run([CLI, "--new-words", "--format", "tsv", *args, *paths],
+                                  check=True, capture_output=True, text=True).stdout
+        assert run_example(*paths, "--workers", "2", "--new-words", *args) == expected
+
+
 def test_the_example_says_how_it_is_used():
     usage = run_example("--help")
-    for option in ("--scheduler ADDRESS", "--workers N", "--top N", "FILE"):
+    for option in ("--scheduler ADDRESS", "--workers N", "--top N", "FILE", "--new-words",
+                   "--min-count N", "--max-length N"):
         assert option in usage
 
 
