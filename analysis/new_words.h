@@ -29,11 +29,13 @@
 // a sum over occurrences, so counts made apart and merged give what counting them together
 // gives (unless a table was pruned).
 //
-// Memory: the strings are counted in a table of at most max_grams entries (about 100 bytes
-// each). When a string would pass that, every string seen at most t times is dropped, t the
-// least count that halves the table (pruned_below() tells the largest t so far): a string later
-// seen again is counted from then on. The table is pruned at the same strings whatever the
-// pieces or threads, so the result does not depend on them.
+// Memory: the strings are counted in a table of at most max_grams entries (about 150 bytes
+// each: 2,621,440 of them, about 400 MB, by default; a file being read has a table of its own
+// until it joins the total, so twice that at most). When a string would pass that, every string
+// seen at most t times is dropped, t the least count that halves the table (pruned_below()
+// tells the largest t so far): a string later seen again is counted from then on. The table is
+// pruned at the same strings whatever the pieces or threads, so the result does not depend on
+// them.
 //
 // Threads: one object, one thread at a time.
 #pragma once
@@ -58,7 +60,7 @@ class new_word_table;
 class new_word_counts : public corpus_reader {
  public:
   static constexpr unsigned kMaxLength = 8;
-  static constexpr std::size_t kDefaultMaxGrams = std::size_t{5} << 20;
+  static constexpr std::size_t kDefaultMaxGrams = std::size_t{5} << 19;
 
   // `max_length`: the longest string counted, in code points, 2..kMaxLength. Throws
   // std::invalid_argument outside that, std::bad_alloc.
