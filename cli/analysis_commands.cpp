@@ -21,7 +21,6 @@ namespace {
 
 // What is written is flushed to standard output once it passes this.
 constexpr std::size_t kFlushAt = std::size_t{1} << 16;
-constexpr std::size_t kThreadedPiece = std::size_t{256} << 10;
 
 }  // namespace
 
@@ -78,10 +77,8 @@ int run_corpus(const cli_options& options, const count_inputs& inputs, std::FILE
   };
 
   corpus_cut total(cut, reader);
-  // Pieces of 256 KiB: the reader's work on a piece is small beside cutting it, and a thread's
-  // token vectors, kept from piece to piece, stay small enough to need no new pages.
   parallel_pieces<corpus_cut> cutter(
-      options.threads, [&] { return corpus_cut(cut); }, kThreadedPiece);
+      options.threads, [&] { return corpus_cut(cut); }, kCorpusPiece);
   const auto set = [](corpus_cut& c, const text_cut& how) {
     c.set_conversion(how.converter, how.user, how.kept);
   };

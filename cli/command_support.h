@@ -23,6 +23,11 @@
 
 namespace cipin {
 
+// kCorpusPiece: the piece corpus analyses are cut in on many threads. 256 KiB: the reader's
+// work on a piece is small beside cutting it, and a thread's token vectors, kept from piece to
+// piece, stay small enough to need no new pages.
+constexpr std::size_t kCorpusPiece = std::size_t{256} << 10;
+
 inline void complain(std::FILE* err, const std::string& name, std::string_view what) {
   // What was written before the report comes before it, where both go to one file.
   std::fflush(stdout);

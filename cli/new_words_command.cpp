@@ -7,11 +7,6 @@
 #include "formats/analysis_formats.h"
 
 namespace cipin {
-namespace {
-
-constexpr std::size_t kThreadedPiece = std::size_t{256} << 10;
-
-}  // namespace
 
 int run_new_words(const cli_options& options, const count_inputs& inputs, std::FILE* out,
                   std::FILE* err) {
@@ -20,7 +15,7 @@ int run_new_words(const cli_options& options, const count_inputs& inputs, std::F
   new_word_counts counts(options.max_length);
   corpus_cut total(cut, &counts);
   parallel_pieces<corpus_cut> cutter(
-      options.threads, [&] { return corpus_cut(cut); }, kThreadedPiece);
+      options.threads, [&] { return corpus_cut(cut); }, kCorpusPiece);
   const auto set = [](corpus_cut& c, const text_cut& how) {
     c.set_conversion(how.converter, how.user, how.kept);
   };

@@ -15,7 +15,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "analysis/corpus_cut.h"
@@ -507,10 +509,43 @@ py::list ranking_list(const ranking& top) {
 // Files are read as cipin-cli reads them on one thread: a piece of 256 KiB at a time.
 constexpr std::size_t kFilePiece = std::size_t{256} << 10;
 
+// read_counted: opens the file at `path` and reads it in `encoding` as cipin-cli reads its files,
+// counted by `count(input)`, which returns the fault ("" for none); the fault, or why the file
+// could not be opened, and the input's warning.
+template <class Count>
+std::pair<std::string, std::string> read_counted(const std::string& path,
+                                                 const std::string& encoding, Count count) {
+  file_source file(path);
+  if (!file.error().empty()) return {file.error(), {}};
+  text_input input(file, encoding, kFilePiece);
+  std::string fault = count(input);
+  return {std::move(fault), input.warning()};
+}
+
+// set_cut: readies a count for a text cut as `how` says.
+template <class Counts>
+void set_cut(Counts& c, const text_cut& how) {
+  c.set_conversion(how.converter, how.user, how.kept);
+}
+
+// shared_by_threads: what an object Python threads may share holds to: one at a time, the lock
+// waited for and held with the GIL released.
+class shared_by_threads {
+ protected:
+  template <class F>
+  void locked(F f) {
+    py::gil_scoped_release free;
+    const std::lock_guard lock(lock_);
+    f();
+  }
+
+  std::mutex lock_;
+};
+
 // A tally Python threads may share: one adds at a time. The lock is waited for, and held, with
 // the GIL released, and no Python object is made or dropped under it: a thread holding the GIL
 // while it waited would stop every other, and a finaliser run under the lock could wait for it.
-class tally_core {
+class tally_core : shared_by_threads {
  public:
   explicit tally_core(python_rules rules) {
     try {
@@ -532,22 +567,14 @@ class tally_core {
     if (!is_known_encoding(encoding)) throw py::value_error("no such encoding: " + encoding);
     std::string fault, warning;
     locked([&] {
-      file_source file(path);
-      if (!file.error().empty()) {
-        fault = file.error();
-        return;
-      }
-      text_input input(file, encoding, kFilePiece);
       word_counts counts = tally_->make_counts();
       parallel_pieces<word_counts> counter(1, [&] { return tally_->make_counts(); });
-      const counted_text counted = count_text(
-          input, tally_->choice(), counter, counts,
-          [](word_counts& c, const text_cut& how) {
-            c.set_conversion(how.converter, how.user, how.kept);
-          },
-          [](const text_cut&) {});
-      fault = counted.fault;
-      warning = input.warning();
+      counted_text counted;
+      std::tie(fault, warning) = read_counted(path, encoding, [&](text_input& input) {
+        counted = count_text(input, tally_->choice(), counter, counts, set_cut<word_counts>,
+                             [](const text_cut&) {});
+        return counted.fault;
+      });
       if (fault.empty()) tally_->join(counts, counted.how);
     });
     if (!fault.empty()) throw py::value_error(path + ": " + fault);
@@ -620,20 +647,12 @@ class tally_core {
   }
 
  private:
-  template <class F>
-  void locked(F f) {
-    py::gil_scoped_release free;
-    const std::lock_guard lock(lock_);
-    f();
-  }
-
-  std::mutex lock_;
   std::optional<text_tally> tally_;
 };
 
 // New-word counts Python threads may share, locked as a tally is: texts and files added as
 // cipin-cli adds its files, ranked by the judge cipin-cli ranks by.
-class new_words_core {
+class new_words_core : shared_by_threads {
  public:
   new_words_core(unsigned max_length, const std::string& script_name)
       : counts_(make_counts(max_length)), choice_(choice_of(script_name)) {}
@@ -648,23 +667,14 @@ class new_words_core {
     if (!is_known_encoding(encoding)) throw py::value_error("no such encoding: " + encoding);
     std::string fault, warning;
     locked([&] {
-      file_source file(path);
-      if (!file.error().empty()) {
-        fault = file.error();
-        return;
-      }
-      text_input input(file, encoding, kFilePiece);
       corpus_cut total({}, &counts_);
       parallel_pieces<corpus_cut> cutter(1, [] { return corpus_cut(); });
       counts_.start_file();
-      const counted_text counted = count_text(
-          input, choice_, cutter, total,
-          [](corpus_cut& c, const text_cut& how) {
-            c.set_conversion(how.converter, how.user, how.kept);
-          },
-          [](const text_cut&) {});
-      fault = counted.fault;
-      warning = input.warning();
+      std::tie(fault, warning) = read_counted(path, encoding, [&](text_input& input) {
+        return count_text(input, choice_, cutter, total, set_cut<corpus_cut>,
+                          [](const text_cut&) {})
+            .fault;
+      });
       counts_.end_file(fault.empty());
     });
     if (!fault.empty()) throw py::value_error(path + ": " + fault);
@@ -736,14 +746,6 @@ class new_words_core {
     if (!s) throw py::value_error("no such script: " + name);
     return cut_choice(*s);
   }
-  template <class F>
-  void locked(F f) {
-    py::gil_scoped_release free;
-    const std::lock_guard lock(lock_);
-    f();
-  }
-
-  std::mutex lock_;
   new_word_counts counts_;
   cut_choice choice_;
   corpus_cut cut_;

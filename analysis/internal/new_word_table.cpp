@@ -5,8 +5,9 @@
 
 namespace cipin {
 
-void new_word_table::grow() {
-  const std::size_t count = slots_.empty() ? 1024 : slots_.size() * 2;
+void new_word_table::grow() { index_in(slots_.empty() ? 1024 : slots_.size() * 2); }
+
+void new_word_table::index_in(std::size_t count) {
   std::vector<std::uint64_t> slots(count, 0);
   const std::size_t mask = count - 1;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
@@ -88,14 +89,7 @@ std::uint64_t new_word_table::prune(std::size_t max) {
 void new_word_table::rebuild_index() {
   std::size_t count = 1024;
   while (count < 2 * entries_.size()) count *= 2;
-  slots_.assign(count, 0);
-  const std::size_t mask = count - 1;
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    const std::uint64_t h = hash(entries_[i].key);
-    std::size_t s = h & mask;
-    while (slots_[s] != 0) s = (s + 1) & mask;
-    slots_[s] = (h & 0xFFFFFFFF00000000u) | (i + 1);
-  }
+  index_in(count);
 }
 
 void new_word_table::clear() {

@@ -100,6 +100,8 @@ class new_word_table {
     return h;
   }
   void grow();
+  // index_in: indexes every entry in `count` slots (a power of two, at least twice the entries).
+  void index_in(std::size_t count);
 
   std::vector<new_word_entry> entries_;
   // By slot: 0 for none, else the entry's index + 1 (low half) and the hash's high half.
