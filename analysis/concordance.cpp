@@ -89,7 +89,7 @@ std::vector<text_hit> hits_of(std::string_view text, std::string_view word,
   text = without_byte_order_mark(text);
   const text_cut how = choice.of(text_start(text));
   segmenter seg(choice.dictionary());
-  seg.set_conversion(how.converter, how.user, how.kept);
+  cut_as(seg, how);
   // Places in code points are counted from one hit to the next.
   std::size_t counted = 0;
   std::uint64_t points = 0;

@@ -124,8 +124,7 @@ void new_word_counts::end_file(bool keep) {
 
 void new_word_counts::add_text(corpus_cut& cut, const cut_choice& choice, std::string_view text) {
   text = without_byte_order_mark(text);
-  const text_cut how = choice.of(text.substr(0, std::min<std::size_t>(text.size(), 64 << 10)));
-  cut.set_conversion(how.converter, how.user, how.kept);
+  cut_as(cut, choice.of(text_start(text)));
   start_file();
   try {
     cut.add_words(text);
@@ -208,6 +207,14 @@ void append_utf8(std::string& out, std::span<const char32_t> chars) {
   }
 }
 
+// token_ends: where the first token of the cut `split` of n code points ends and where its last
+// begins (n and 0 for one token).
+std::pair<std::size_t, std::size_t> token_ends(std::uint16_t split, std::size_t n) {
+  if (split == 0) return {n, 0};
+  return {static_cast<std::size_t>(std::countr_zero(split)),
+          15u - static_cast<std::size_t>(std::countl_zero(split))};
+}
+
 // variety: ln(1 + the characters seen on a side), estimated from its 128 bits by linear
 // counting, with each edge a character of its own.
 double variety(const std::uint64_t (&bits)[2], std::uint64_t edges) {
@@ -261,8 +268,7 @@ std::vector<new_word> rank_new_words(const new_word_counts& counts, const new_wo
     const std::uint16_t split = e.usual_split();
     if (e.count < options.min_count || split == 0) continue;
     const std::size_t n = e.key.chars(chars);
-    const unsigned first = static_cast<unsigned>(std::countr_zero(split));
-    const unsigned last = 15u - static_cast<unsigned>(std::countl_zero(split));
+    const auto [first, last] = token_ends(split, n);
     for (const auto [from, to] : {std::pair<std::size_t, std::size_t>{first, n},
                                   std::pair<std::size_t, std::size_t>{0, last}}) {
       const new_word_entry* part =
@@ -286,14 +292,13 @@ std::vector<new_word> rank_new_words(const new_word_counts& counts, const new_wo
     new_word row;
     append_utf8(row.word, all);
     if (judge.held && judge.held(row.word)) continue;
-    for (std::size_t from = 0, k = 1; k <= n; ++k) {
-      if (k == n || (split >> k & 1)) {
-        row.parts.emplace_back();
-        append_utf8(row.parts.back(), all.subspan(from, k - from));
-        from = k;
-      }
+    if (judge.stop) {
+      const auto [first, last] = token_ends(split, n);
+      std::string head, tail;
+      append_utf8(head, all.first(first));
+      append_utf8(tail, all.subspan(last));
+      if (judge.stop(head) || judge.stop(tail)) continue;
     }
-    if (judge.stop && (judge.stop(row.parts.front()) || judge.stop(row.parts.back()))) continue;
     const double c = static_cast<double>(e.count);
     double at_boundaries = 1, anywhere = 1;
     for (std::size_t k = 1; k < n; ++k) {

@@ -130,12 +130,11 @@ struct new_word {
   double left_variety = 0;
   double right_variety = 0;
   double score = 0;
-  std::vector<std::string> parts;  // the usual cut of the word, its tokens
 };
 
 // new_word_judge: what decides that a string is no new word.
 struct new_word_judge {
-  // held: whether the dictionary in use (with its user words) holds the word as written.
+  // held: whether the dictionary in use (with its user words) holds the word.
   std::function<bool(std::string_view word)> held;
   // stop: whether a token is a stop word; null for none.
   std::function<bool(std::string_view token)> stop;

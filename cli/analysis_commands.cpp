@@ -79,9 +79,6 @@ int run_corpus(const cli_options& options, const count_inputs& inputs, std::FILE
   corpus_cut total(cut, reader);
   parallel_pieces<corpus_cut> cutter(
       options.threads, [&] { return corpus_cut(cut); }, kCorpusPiece);
-  const auto set = [](corpus_cut& c, const text_cut& how) {
-    c.set_conversion(how.converter, how.user, how.kept);
-  };
   int status = 0;
   bool first_table = true;
   for (; file < options.files.size(); ++file) {
@@ -92,7 +89,7 @@ int run_corpus(const cli_options& options, const count_inputs& inputs, std::FILE
       // The concordance lines of the text before a fault stand, the same on any number of
       // threads; the fault's file adds nothing else.
       const std::string fault =
-          count_file(path, options, inputs.choice, cutter, total, set, err).fault;
+          count_file(path, options, inputs.choice, cutter, total, cut_as<corpus_cut>, err).fault;
       if (!fault.empty()) {
         end_file(false);
         if (!write_checked(out, err, written)) return 1;

@@ -129,7 +129,7 @@ int run_tokens(const cli_options& options, const count_inputs& inputs, std::FILE
             return read_text(
                 input, inputs.choice,
                 [&](const text_cut& how) {
-                  seg.set_conversion(how.converter, how.user, how.kept);
+                  cut_as(seg, how);
                   reported(how);
                 },
                 write_tokens);

@@ -16,15 +16,12 @@ int run_new_words(const cli_options& options, const count_inputs& inputs, std::F
   corpus_cut total(cut, &counts);
   parallel_pieces<corpus_cut> cutter(
       options.threads, [&] { return corpus_cut(cut); }, kCorpusPiece);
-  const auto set = [](corpus_cut& c, const text_cut& how) {
-    c.set_conversion(how.converter, how.user, how.kept);
-  };
   int status = 0;
   for (const std::string& path : options.files) {
     try {
       counts.start_file();
       const std::string fault =
-          count_file(path, options, inputs.choice, cutter, total, set, err).fault;
+          count_file(path, options, inputs.choice, cutter, total, cut_as<corpus_cut>, err).fault;
       counts.end_file(fault.empty());
       if (!fault.empty()) {
         complain(err, display_name(path), fault);

@@ -31,10 +31,7 @@ counted_files count_files(text_tally& tally, const std::vector<std::string>& fil
   word_counts file = tally.make_counts();
   parallel_pieces<word_counts> counter(options.threads, [&] { return tally.make_counts(); });
   return count_each_file(
-      files, options, tally.choice(), counter, file,
-      [](word_counts& counts, const text_cut& how) {
-        counts.set_conversion(how.converter, how.user, how.kept);
-      },
+      files, options, tally.choice(), counter, file, cut_as<word_counts>,
       [&](std::size_t index, word_counts& counted, const text_cut& how) {
         if (note) {
           joined(index, tally.join_noting(counted, how));

@@ -28,7 +28,7 @@ void text_tally::add(std::string_view text) {
   text = without_byte_order_mark(text);
   const text_cut how = choice_.of(text_start(text));
   text_.clear();
-  text_.set_conversion(how.converter, how.user, how.kept);
+  cut_as(text_, how);
   text_.add_words(text);
   join(text_, how);
 }

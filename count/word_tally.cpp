@@ -10,7 +10,7 @@ void word_tally::add_words(std::string_view text) {
   try {
     text = without_byte_order_mark(text);
     const text_cut how = choice_.of(text_start(text));
-    segmenter_.set_conversion(how.converter, how.user, how.kept);
+    cut_as(segmenter_, how);
     batches_.intern_words(
         segmenter_, interned_, text,
         [this](std::span<const word_interner::id> ids) { word_ids_.append(ids); });

@@ -522,12 +522,6 @@ std::pair<std::string, std::string> read_counted(const std::string& path,
   return {std::move(fault), input.warning()};
 }
 
-// set_cut: readies a count for a text cut as `how` says.
-template <class Counts>
-void set_cut(Counts& c, const text_cut& how) {
-  c.set_conversion(how.converter, how.user, how.kept);
-}
-
 // shared_by_threads: what an object Python threads may share holds to: one at a time, the lock
 // waited for and held with the GIL released.
 class shared_by_threads {
@@ -571,7 +565,7 @@ class tally_core : shared_by_threads {
       parallel_pieces<word_counts> counter(1, [&] { return tally_->make_counts(); });
       counted_text counted;
       std::tie(fault, warning) = read_counted(path, encoding, [&](text_input& input) {
-        counted = count_text(input, tally_->choice(), counter, counts, set_cut<word_counts>,
+        counted = count_text(input, tally_->choice(), counter, counts, cut_as<word_counts>,
                              [](const text_cut&) {});
         return counted.fault;
       });
@@ -671,8 +665,7 @@ class new_words_core : shared_by_threads {
       parallel_pieces<corpus_cut> cutter(1, [] { return corpus_cut(); });
       counts_.start_file();
       std::tie(fault, warning) = read_counted(path, encoding, [&](text_input& input) {
-        return count_text(input, choice_, cutter, total, set_cut<corpus_cut>,
-                          [](const text_cut&) {})
+        return count_text(input, choice_, cutter, total, cut_as<corpus_cut>, [](const text_cut&) {})
             .fault;
       });
       counts_.end_file(fault.empty());

@@ -5,7 +5,7 @@
 //
 //   cipin::cut_choice choice(cipin::script::automatic, &user, &converted_user);
 //   const cipin::text_cut how = choice.of(text_start(text));  // the first 64 KiB decide
-//   seg.set_conversion(how.converter, how.user, how.kept);
+//   cipin::cut_as(seg, how);
 //
 // Threads: a cut_choice is read-only once made; any number of threads may ask it.
 #pragma once
@@ -28,6 +28,12 @@ struct text_cut {
   const kept_phrases* kept = nullptr;           // null: no phrase kept whole
   bool converted() const { return converter != nullptr; }
 };
+
+// cut_as: readies `cutter` (a segmenter, or a count that holds one) to cut as `how` says.
+template <class Cutter>
+void cut_as(Cutter& cutter, const text_cut& how) {
+  cutter.set_conversion(how.converter, how.user, how.kept);
+}
 
 // without_byte_order_mark: `text` without the byte-order mark (U+FEFF) it may start with: a mark
 // tells how the bytes were written and is never text, so no door counts it, cuts it or counts

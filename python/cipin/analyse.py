@@ -5,7 +5,7 @@ texts themselves (new_words, NewWords), ranked as cipin-cli --new-words ranks th
 import os
 import sys
 
-from . import _cipin, _text
+from . import _LONGEST, _cipin, _text
 from . import dt as _default_tokenizer
 from . import posseg
 
@@ -152,7 +152,7 @@ def _count(n, name, least):
         raise TypeError("%s is a whole number, not %s" % (name, type(n).__name__))
     if n < least:
         raise ValueError("%s is at least %d, not %d" % (name, least, n))
-    return min(n, 2 ** 63 - 1)
+    return min(n, _LONGEST)
 
 
 class NewWords(object):
