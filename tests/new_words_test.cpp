@@ -102,6 +102,15 @@ TEST(new_word_counts, ATotalTravelsAsBytesAndMergesAsFilesDo) {
   std::string cut_short = both.serialize();
   cut_short.pop_back();
   EXPECT_THROW(new_word_counts::deserialize(cut_short), std::invalid_argument);
+  // Cut short by a whole entry (a total of one string less an empty one), it says more strings
+  // than it holds.
+  new_word_counts one;
+  corpus_cut cut;
+  one.add_text(cut, cut_choice(), "甲");
+  const std::size_t entry = one.serialize().size() - new_word_counts().serialize().size();
+  std::string fewer = both.serialize();
+  fewer.resize(fewer.size() - entry);
+  EXPECT_THROW(new_word_counts::deserialize(fewer), std::invalid_argument);
   EXPECT_THROW(first.merge(new_word_counts(4)), std::invalid_argument);
   EXPECT_THROW(new_word_counts(1), std::invalid_argument);
   EXPECT_THROW(new_word_counts(9), std::invalid_argument);
