@@ -15,8 +15,10 @@
 #include "count/id_sequence.h"
 #include "count/word_counts.h"
 #include "count/word_interner.h"
+#include "count/text_tally.h"
 #include "count/word_tally.h"
 #include "printers.h"
+#include "segment/user_words.h"
 
 namespace cipin::testing {
 namespace {
@@ -318,6 +320,84 @@ long mapped_kib() {
   buffer[n] = '\0';
   const char* line = std::strstr(buffer, "VmSize:");
   return line ? std::strtol(line + 7, nullptr, 10) : -1;
+}
+
+// A text counted elsewhere and added as counts ranks as the same text added whole, among presses
+// before and after it, simplified or traditional.
+TEST(word_tally, WordsCountedElsewhereRankAsTheTextAddedWhole) {
+  const std::string before = "北京和上海，上海。学生们学习。";
+  const std::vector<std::string> texts = {
+      "上海的学生和北京的学生学习中文，学习数学。上海上海。", "這個學生說，這個學習很重要。"};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    word_tally whole, counted;
+    whole.add_words(before);
+    counted.add_words(before);
+    whole.add_words(text);
+    const text_cut how = counted.choice().of(text);
+    word_counts elsewhere;
+    cut_as(elsewhere, how);
+    elsewhere.add_words(text);
+    counted.add_counted(elsewhere, how);
+    EXPECT_EQ(counted.words(), whole.words());
+    EXPECT_EQ(counted.rank(0), whole.rank(0));
+    whole.add_words(before);
+    counted.add_words(before);
+    EXPECT_EQ(counted.rank(0), whole.rank(0));
+  }
+}
+
+// With stop words and merge groups, the tally ranks exactly as text_tally (cipin-cli's total)
+// ranks the same texts with the same rules, also once a text was cut converted, where the rules
+// hold by conversion; rules set later apply to the words counted before them.
+TEST(word_tally, RulesRankAsTheCommandLinesTotal) {
+  const std::vector<std::string> texts = {"上海的学生和北京的学生学习中文，学习数学。上海上海。",
+                                          "這個學生說，這個學習很重要。我們學習。"};
+  word_set stop = {"学习", "我们"};
+  merge_table merge;
+  const std::string_view group[] = {"学生", "同学"};
+  ASSERT_EQ(merge.add_group(group, "merge.txt:1"), "");
+  for (std::size_t converted = 0; converted < 2; ++converted) {
+    SCOPED_TRACE(converted);
+    text_tally reference({count_rule{}, stop, merge});
+    word_tally t;
+    for (std::size_t i = 0; i <= converted; ++i) {
+      reference.add(texts[i]);
+      t.add_words(texts[i]);
+    }
+    EXPECT_NE(t.rank(0), reference.top(0));
+    t.set_rules(stop, merge);
+    EXPECT_EQ(t.rank(0), reference.top(0));
+    EXPECT_EQ(t.rank_top_10(), reference.top(10));
+  }
+}
+
+// A choice made later cuts the texts added after it, with its user words; the words before stay.
+TEST(word_tally, AChoiceCutsTheTextsAddedAfterIt) {
+  user_words user;
+  user.add("学生学习", std::nullopt, "");
+  word_tally t;
+  t.add_words("学生学习");
+  t.set_choice(cut_choice(script::automatic, &user));
+  t.add_words("学生学习");
+  EXPECT_EQ(t.rank(0), (ranking{{"学生", 1}, {"学习", 1}, {"学生学习", 1}}));
+}
+
+// Merge groups that two words of which are one word converted are refused while the tally may
+// cut converted, and the rules stay as they were.
+TEST(word_tally, RulesThatConversionWouldConfuseAreRefused) {
+  merge_table merge;
+  const std::string_view inside[] = {"里面", "内部"};
+  const std::string_view outside[] = {"裡面", "外部"};
+  ASSERT_EQ(merge.add_group(inside, "m.txt:1"), "");
+  ASSERT_EQ(merge.add_group(outside, "m.txt:2"), "");
+  word_tally t;
+  t.add_words("里面里面内部外部");
+  EXPECT_THROW(t.set_rules({}, merge), std::invalid_argument);
+  EXPECT_EQ(t.rank(0), (ranking{{"里面", 2}, {"内部", 1}, {"外部", 1}}));
+  t.set_choice(cut_choice(script::simplified));
+  t.set_rules({}, merge);
+  EXPECT_EQ(t.rank(0), (ranking{{"里面", 3}, {"裡面", 1}}));
 }
 
 TEST(id_sequence, AFailedChunkLeavesNothingMapped) {
