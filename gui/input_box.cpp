@@ -1,6 +1,11 @@
 #include "gui/input_box.h"
 
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMenu>
 #include <QMimeData>
+#include <QTextCursor>
 #include <cstddef>
 #include <cstdio>
 #include <new>
@@ -21,6 +26,57 @@ void ask_for_room(std::size_t bytes) {
 }
 
 }  // namespace
+
+bool input_box::replace_text(const QString& text) {
+  try {
+    ask_for_room(static_cast<std::size_t>(text.size()) * kDocumentBytesPerCharacter);
+  } catch (const std::bad_alloc&) {
+    std::fputs(kLeftUndone, stderr);
+    std::fflush(stderr);
+    return false;
+  }
+  QTextCursor cursor(document());
+  cursor.beginEditBlock();
+  cursor.select(QTextCursor::Document);
+  cursor.insertText(text);
+  cursor.endEditBlock();
+  setTextCursor(QTextCursor(document()));
+  return true;
+}
+
+void input_box::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = createStandardContextMenu(event->pos());
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  QAction* first = menu->actions().isEmpty() ? nullptr : menu->actions().first();
+  menu->insertActions(first, leading_);
+  if (first && !leading_.isEmpty()) menu->insertSeparator(first);
+  menu->popup(event->globalPos());
+}
+
+void input_box::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) {
+    event->acceptProposedAction();
+    return;
+  }
+  QPlainTextEdit::dragEnterEvent(event);
+}
+
+void input_box::dragMoveEvent(QDragMoveEvent* event) {
+  if (event->mimeData()->hasUrls()) {
+    event->acceptProposedAction();
+    return;
+  }
+  QPlainTextEdit::dragMoveEvent(event);
+}
+
+void input_box::dropEvent(QDropEvent* event) {
+  if (event->mimeData()->hasUrls()) {
+    event->acceptProposedAction();
+    emit urls_dropped(event->mimeData()->urls());
+    return;
+  }
+  QPlainTextEdit::dropEvent(event);
+}
 
 bool input_box::canInsertFromMimeData(const QMimeData* source) const {
   return source && source->hasText() && QPlainTextEdit::canInsertFromMimeData(source);

@@ -11,9 +11,15 @@
 // application.h writes for an action left undone, and the window goes on. The clipboard's text is
 // fetched from its owner once: each fetch is a whole transfer, and a second may find the owner
 // gone.
+//
+// The box's context menu begins with the entries the window gives it (set_leading_actions), then
+// Qt's own. Files dropped on the box are handed to the window (urls_dropped), never inserted as
+// text.
 #pragma once
 
+#include <QList>
 #include <QPlainTextEdit>
+#include <QUrl>
 #include <cstddef>
 
 namespace cipin::gui {
@@ -28,9 +34,27 @@ class input_box : public QPlainTextEdit {
  public:
   using QPlainTextEdit::QPlainTextEdit;
 
+  // set_leading_actions: the entries put at the top of the context menu, before Qt's own.
+  void set_leading_actions(QList<QAction*> actions) { leading_ = std::move(actions); }
+
+  // replace_text: replaces the whole text by `text`, as one step that Ctrl+Z undoes. False, with
+  // the line a paste writes, when the document cannot get its room: the box is then as it was.
+  bool replace_text(const QString& text);
+
+ signals:
+  // urls_dropped: what was dropped on the box when it names files or other URLs.
+  void urls_dropped(const QList<QUrl>& urls);
+
  protected:
   bool canInsertFromMimeData(const QMimeData* source) const override;
   void insertFromMimeData(const QMimeData* source) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  QList<QAction*> leading_;
 };
 
 }  // namespace cipin::gui

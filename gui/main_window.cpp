@@ -1,5 +1,6 @@
 #include "gui/main_window.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -9,17 +10,23 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTextDocument>
+#include <QTimer>
 #include <exception>
 #include <new>
+#include <thread>
 
 #include "analysis/concordance.h"
 #include "formats/diagnostic_lines.h"
 #include "gui/context_dialog.h"
+#include "gui/file_count.h"
+#include "gui/file_opening.h"
 #include "gui/input_box.h"
 #include "gui/result_slot.h"
+#include "gui/rules_dialog.h"
 #include "gui/save_files.h"
 #include "gui/text_units.h"
 
@@ -84,6 +91,19 @@ main_window::main_window(std::FILE* diagnostics) : diagnostics_(diagnostics) {
     auto* shortcut = new QShortcut(keys, shuru, nullptr, nullptr, Qt::WidgetShortcut);
     connect(shortcut, &QShortcut::activated, btn_cipin, &QPushButton::click);
   }
+
+  // The ways in beside the paste: at the top of the box's menu, Ctrl+O anywhere in the window.
+  open_action_ = new QAction(QStringLiteral("打开文件…"), this);
+  open_action_->setShortcut(QKeySequence::Open);
+  open_action_->setShortcutContext(Qt::WindowShortcut);
+  connect(open_action_, &QAction::triggered, this, &main_window::open_file);
+  addAction(open_action_);
+  rules_action_ = new QAction(QStringLiteral("词典与规则…"), this);
+  connect(rules_action_, &QAction::triggered, this, &main_window::show_rules_dialog);
+  shuru->set_leading_actions({open_action_, rules_action_});
+  // After the drop has ended: a question or a message box inside it would hold up the program
+  // the file was dragged from.
+  connect(shuru, &input_box::urls_dropped, this, &main_window::open_dropped, Qt::QueuedConnection);
 }
 
 // The box's whole text as UTF-8. The UTF-16 copy the document hands out is freed before
@@ -94,15 +114,19 @@ main_window::main_window(std::FILE* diagnostics) : diagnostics_(diagnostics) {
 QByteArray main_window::box_text_utf8() const { return shuru->document()->toRawText().toUtf8(); }
 
 void main_window::cipin() {
+  press([this] {
+    const QByteArray text = box_text_utf8();
+    b.add_words(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+  });
+}
+
+bool main_window::press(const std::function<void()>& add) {
   // Everything that can fail comes first; what the user sees changes only once it has all worked.
   const word_tally::checkpoint before = b.save();
   ranking top_10;
   std::string lines;
   try {
-    {
-      const QByteArray text = box_text_utf8();
-      b.add_words(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
-    }
+    add();
     top_10 = b.rank_top_10();
     // Line 1 is the ranking; lines 2 and 3 are its two halves, the words l1 and their counts
     // as decimal text l2.
@@ -120,10 +144,175 @@ void main_window::cipin() {
   } catch (const std::exception& e) {
     b.roll_back(before);
     std::fprintf(stderr, "cipin: the count failed: %s\n", e.what());
-    return;
+    return false;
   }
   diagnostics_.write(lines);
   show_ranking(top_10.size());
+  return true;
+}
+
+void main_window::open_file() {
+  QFileDialog dialog(this, QStringLiteral("打开文件"));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilters({QStringLiteral("文本文件 (*.txt)"), QStringLiteral("所有文件 (*)")});
+  // Not the working folder, which the launcher makes the folder of the window's pictures.
+  dialog.setDirectory(QDir::home());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  open_path(dialog.selectedFiles().first());
+}
+
+void main_window::open_dropped(const QList<QUrl>& urls) {
+  if (urls.size() != 1) {
+    QStringList names;
+    for (const QUrl& url : urls) names << (url.isLocalFile() ? url.toLocalFile() : url.toString());
+    report_open_failure(names.join(QStringLiteral(" ")),
+                        QStringLiteral("one file at a time can be opened"));
+    return;
+  }
+  if (!urls.first().isLocalFile()) {
+    report_open_failure(urls.first().toString(), QStringLiteral("not a local file"));
+    return;
+  }
+  open_path(urls.first().toLocalFile());
+}
+
+void main_window::report_open_failure(const QString& path, const QString& reason) {
+  std::fprintf(stderr, "cipin: %s: %s\n", path.toLocal8Bit().constData(),
+               reason.toLocal8Bit().constData());
+  std::fflush(stderr);
+  // Not waited for: the window goes on as it was.
+  auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("无法打开"),
+                              QStringLiteral("无法打开 %1：\n%2").arg(path, reason),
+                              QMessageBox::Ok, this);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+}
+
+void main_window::open_path(const QString& path) {
+  if (counting_) return;  // one file at a time: its progress dialog holds the window meanwhile
+  const std::string name = QFile::encodeName(path).toStdString();
+  std::string encoding = "UTF-8";
+  try {
+    const file_plan plan = plan_opening(name);
+    if (!plan.fault.empty()) {
+      report_open_failure(path, QString::fromStdString(plan.fault));
+      return;
+    }
+    if (!plan.offer.empty()) {
+      const QString offer = QString::fromStdString(plan.offer);
+      QMessageBox question(QMessageBox::Question, QStringLiteral("打开文件"),
+                           QStringLiteral("%1 不是 UTF-8 文本，看来是 %2 编码。要按 %2 打开吗？")
+                               .arg(QFileInfo(path).fileName(), offer),
+                           QMessageBox::NoButton, this);
+      QPushButton* open = question.addButton(QStringLiteral("按 %1 打开").arg(offer),
+                                             QMessageBox::AcceptRole);
+      question.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+      question.setDefaultButton(open);
+      question.exec();
+      if (question.clickedButton() != open) return;
+      encoding = plan.offer;
+    }
+    if (!plan.into_box) {
+      count_file(path, encoding);
+      return;
+    }
+    const file_text got = read_text_file(name, encoding);
+    if (!got.fault.empty()) {
+      report_open_failure(path, QString::fromStdString(got.fault));
+      return;
+    }
+    shuru->replace_text(QString::fromUtf8(got.text.data(), qsizetype(got.text.size())));
+  } catch (const std::bad_alloc&) {
+    report_open_failure(path, QStringLiteral("out of memory"));
+  }
+}
+
+void main_window::count_file(const QString& path, const std::string& encoding) {
+  counting_name_ = path;
+  counting_ = new file_count(QFile::encodeName(path).toStdString(), encoding, b.choice(),
+                             vocabulary_, std::max(1u, std::thread::hardware_concurrency()), this);
+  progress_ = new QProgressDialog(this);
+  progress_->setWindowTitle(QStringLiteral("查词频"));
+  progress_->setLabelText(QStringLiteral("正在查词频：%1").arg(QFileInfo(path).fileName()));
+  progress_->setCancelButtonText(QStringLiteral("取消"));
+  progress_->setRange(0, 1000);
+  progress_->setMinimumDuration(0);
+  progress_->setAutoClose(false);
+  progress_->setAutoReset(false);
+  progress_->setWindowModality(Qt::WindowModal);
+  connect(progress_, &QProgressDialog::canceled, counting_, &file_count::cancel);
+  auto* timer = new QTimer(progress_);
+  connect(timer, &QTimer::timeout, progress_, [this] {
+    const int share = int(counting_->share_done() * 1000);
+    progress_->setValue(share);
+    progress_->setWindowTitle(QStringLiteral("查词频 %1%").arg(share / 10));
+  });
+  timer->start(100);
+  connect(counting_, &file_count::finished, this, &main_window::file_counted);
+  progress_->show();
+}
+
+void main_window::file_counted() {
+  file_count* done = counting_;
+  counting_ = nullptr;
+  progress_->deleteLater();
+  progress_ = nullptr;
+  done->deleteLater();
+  if (done->cancelled()) return;
+  if (!done->fault().empty()) {
+    report_open_failure(counting_name_, QString::fromStdString(done->fault()));
+    return;
+  }
+  if (press([&] { b.add_counted(done->counts(), done->how()); })) {
+    // The box says what the press counted; its text, for a press of the button, is gone.
+    shuru->replace_text(QString());
+    shuru->setPlaceholderText(
+        QStringLiteral("已从文件查词频：%1").arg(QFileInfo(counting_name_).fileName()));
+  }
+}
+
+void main_window::show_rules_dialog() {
+  auto* dialog = new rules_dialog(vocabulary_ ? vocabulary_->files() : vocabulary_files{},
+                                  [this](const vocabulary_files& files) {
+                                    return set_vocabulary(files);
+                                  },
+                                  this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->open();
+}
+
+QString main_window::set_vocabulary(const vocabulary_files& files) {
+  std::shared_ptr<const user_vocabulary> next;
+  vocabulary_load got;
+  try {
+    got = load_vocabulary(files, dictionary_cache{});
+  } catch (const std::bad_alloc&) {
+    got.error = "out of memory";
+  }
+  for (const std::string& warning : got.warnings) {
+    std::fprintf(stderr, "cipin: %s\n", warning.c_str());
+  }
+  if (!got.error.empty()) {
+    std::fprintf(stderr, "cipin: %s\n", got.error.c_str());
+    std::fflush(stderr);
+    return QString::fromStdString(got.error);
+  }
+  next = std::move(got.vocabulary);
+  // The tally's cut changes first, while the old vocabulary still lives: its segmenter is made
+  // again only for another dictionary.
+  const cut_choice before = b.choice();
+  try {
+    b.set_choice(next->choice());
+    b.set_rules(next->stop_words(), next->merge());
+  } catch (const std::exception& e) {
+    b.set_choice(before);
+    std::fprintf(stderr, "cipin: %s\n", e.what());
+    return QString::fromUtf8(e.what());
+  }
+  vocabulary_ = std::move(next);
+  btn_cipin->setToolTip(QStringLiteral("按“词典与规则”中所选的文件查词频"));
+  return {};
 }
 
 QMenu* main_window::make_save_menu() {

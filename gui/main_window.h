@@ -11,26 +11,42 @@
 // press has counted a word. A save that fails says why in a message box and in one line on
 // standard error, "cipin: PATH: REASON". On a result slot the menu ends with 查看上下文…: the
 // slot's word in the box's current text, as a concordance (context_dialog.h).
+//
+// The box's own context menu begins with 打开文件… (Ctrl+O, anywhere in the window), which puts a
+// file's text into the box as one step that Ctrl+Z undoes (a file dropped on the box does the
+// same), and 词典与规则…, which chooses the user's own vocabulary for the presses that follow
+// (rules_dialog.h). A file too large for the box (file_opening.h) is counted as a press straight
+// from the file, on every core, behind a progress dialog that can cancel it; it adds to `b` only
+// when all of it was read well. A file that cannot be opened gets a message box and one line on
+// standard error, "cipin: PATH: REASON", and the window goes on as it was.
 #pragma once
 
+#include <QList>
+#include <QUrl>
 #include <QWidget>
 #include <array>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "count/word_tally.h"
 #include "gui/diagnostics_output.h"
 #include "gui/input_box.h"
 #include "pictures/pictures.h"
+#include "text_io/user_vocabulary.h"
 
+class QAction;
 class QFrame;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
+class QProgressDialog;
 class QPushButton;
 
 namespace cipin::gui {
 
+class file_count;
 class result_slot;
 
 class main_window : public QWidget {
@@ -48,6 +64,31 @@ class main_window : public QWidget {
   // on standard error, and b, the slots and the diagnostic lines are as before the press.
   // A failed write of the lines ends neither the press nor the program (diagnostics_output.h).
   void cipin();
+
+  // open_file: asks for a file (a dialog titled 打开文件) and opens it (open_path).
+  void open_file();
+  // open_path: opens the file at `path`: into the box, or counted from the file when it is too
+  // large for it. A text that is not UTF-8 but reads as another encoding is opened in that
+  // encoding when the user says so (a question, 打开 the default). A file refused or that fails
+  // leaves the box and `b` as they were (report_open_failure).
+  void open_path(const QString& path);
+  // open_dropped: what a drop of `urls` on the box does: opens the one local file, else says
+  // that only one file can be opened at a time, or that a URL is no local file.
+  void open_dropped(const QList<QUrl>& urls);
+  // show_rules_dialog: the dialog 词典与规则….
+  void show_rules_dialog();
+  // set_vocabulary: the user's own vocabulary read from `files` (user_vocabulary.h; a main
+  // dictionary compiled in memory, nothing written), for every press from the next on. "" or
+  // the reason it was refused, the vocabulary before then still in force.
+  QString set_vocabulary(const vocabulary_files& files);
+  // The vocabulary in force, null for none.
+  const user_vocabulary* vocabulary() const { return vocabulary_.get(); }
+
+  // For tests: the count of a file in progress (null: none) and its progress dialog.
+  file_count* counting() const { return counting_; }
+  QProgressDialog* progress() const { return progress_; }
+  QAction* open_action() const { return open_action_; }
+  QAction* rules_action() const { return rules_action_; }
 
   // For tests and the side panel: the window's parts, by their names.
   QFrame* menu_panel() const { return menu; }
@@ -69,6 +110,14 @@ class main_window : public QWidget {
 
  private:
   QByteArray box_text_utf8() const;
+  // press: a press whose words `add` adds to `b`: ranked, written and shown as cipin() does;
+  // false when it failed (b as it was).
+  bool press(const std::function<void()>& add);
+  // count_file: counts the file at `path`, read in `encoding`, as a press (file_count.h).
+  void count_file(const QString& path, const std::string& encoding);
+  void file_counted();
+  // report_open_failure: a message box and one line "cipin: PATH: REASON" on standard error.
+  void report_open_failure(const QString& path, const QString& reason);
   void make_slots();
   // Shows the entries the slots have prepared: slots 1..entries, the others hidden.
   void show_ranking(std::size_t entries);
@@ -89,6 +138,13 @@ class main_window : public QWidget {
   input_box* shuru;
   QPushButton* btn_cipin;
   std::array<result_slot*, 10> slots_{};
+  QAction* open_action_;
+  QAction* rules_action_;
+  // The vocabulary `b` cuts and ranks by; shared with a count in progress.
+  std::shared_ptr<const user_vocabulary> vocabulary_;
+  file_count* counting_ = nullptr;
+  QProgressDialog* progress_ = nullptr;
+  QString counting_name_;
 };
 
 }  // namespace cipin::gui

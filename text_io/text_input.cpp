@@ -48,6 +48,8 @@ file_source::file_source(const std::string& path)
     error_ = std::strerror(EISDIR);
   } else if (S_ISREG(about.st_mode)) {
     left_ = static_cast<std::size_t>(about.st_size);
+    regular_ = true;
+    size_ = static_cast<std::uint64_t>(about.st_size);
   }
 }
 

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -47,11 +48,17 @@ class file_source final : public byte_source {
   file_source& operator=(const file_source&) = delete;
   // error: "" when the file is open, else the system's reason ("No such file or directory").
   const std::string& error() const { return error_; }
+  // regular: whether it is a regular file (not a pipe, a terminal, a device or a socket); size:
+  // a regular file's size when it was opened, else 0.
+  bool regular() const { return regular_; }
+  std::uint64_t size() const { return size_; }
   std::string read(std::string& out, std::size_t n) override;
 
  private:
   int fd_;
   std::string error_;
+  bool regular_ = false;
+  std::uint64_t size_ = 0;
   // For a regular file, the bytes it had left when last looked at: a small file takes a
   // small buffer, not a whole chunk's. SIZE_MAX for a pipe or a device.
   std::size_t left_;
