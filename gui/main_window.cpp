@@ -101,6 +101,10 @@ main_window::main_window(std::FILE* diagnostics) : diagnostics_(diagnostics) {
   rules_action_ = new QAction(QStringLiteral("词典与规则…"), this);
   connect(rules_action_, &QAction::triggered, this, &main_window::show_rules_dialog);
   shuru->set_leading_actions({open_action_, rules_action_});
+  // How far a count from a file has come, shown ten times a second while it runs.
+  watch_ = new QTimer(this);
+  watch_->setInterval(100);
+  connect(watch_, &QTimer::timeout, this, &main_window::show_progress);
   // After the drop has ended: a question or a message box inside it would hold up the program
   // the file was dragged from.
   connect(shuru, &input_box::urls_dropped, this, &main_window::open_dropped, Qt::QueuedConnection);
@@ -201,7 +205,7 @@ void main_window::open_path(const QString& path) {
     }
     if (!plan.offer.empty()) {
       const QString offer = QString::fromStdString(plan.offer);
-      QMessageBox question(QMessageBox::Question, QStringLiteral("打开文件"),
+      QMessageBox question(QMessageBox::Question, QStringLiteral("文件编码"),
                            QStringLiteral("%1 不是 UTF-8 文本，看来是 %2 编码。要按 %2 打开吗？")
                                .arg(QFileInfo(path).fileName(), offer),
                            QMessageBox::NoButton, this);
@@ -241,22 +245,26 @@ void main_window::count_file(const QString& path, const std::string& encoding) {
   progress_->setAutoClose(false);
   progress_->setAutoReset(false);
   progress_->setWindowModality(Qt::WindowModal);
+  // Escape rejects the dialog without a word to it: that cancels too.
   connect(progress_, &QProgressDialog::canceled, counting_, &file_count::cancel);
-  auto* timer = new QTimer(progress_);
-  connect(timer, &QTimer::timeout, progress_, [this] {
-    const int share = int(counting_->share_done() * 1000);
-    progress_->setValue(share);
-    progress_->setWindowTitle(QStringLiteral("查词频 %1%").arg(share / 10));
-  });
-  timer->start(100);
+  connect(progress_, &QDialog::rejected, counting_, &file_count::cancel);
   connect(counting_, &file_count::finished, this, &main_window::file_counted);
   progress_->show();
+  watch_->start();
+}
+
+void main_window::show_progress() {
+  if (!counting_ || !progress_) return;
+  const int share = int(counting_->share_done() * 1000);
+  progress_->setValue(share);
+  progress_->setWindowTitle(QStringLiteral("查词频 %1%").arg(share / 10));
 }
 
 void main_window::file_counted() {
+  watch_->stop();
   file_count* done = counting_;
   counting_ = nullptr;
-  progress_->deleteLater();
+  delete progress_;
   progress_ = nullptr;
   done->deleteLater();
   if (done->cancelled()) return;

@@ -43,6 +43,7 @@ class QMenu;
 class QPlainTextEdit;
 class QProgressDialog;
 class QPushButton;
+class QTimer;
 
 namespace cipin::gui {
 
@@ -116,6 +117,7 @@ class main_window : public QWidget {
   // count_file: counts the file at `path`, read in `encoding`, as a press (file_count.h).
   void count_file(const QString& path, const std::string& encoding);
   void file_counted();
+  void show_progress();
   // report_open_failure: a message box and one line "cipin: PATH: REASON" on standard error.
   void report_open_failure(const QString& path, const QString& reason);
   void make_slots();
@@ -144,6 +146,7 @@ class main_window : public QWidget {
   std::shared_ptr<const user_vocabulary> vocabulary_;
   file_count* counting_ = nullptr;
   QProgressDialog* progress_ = nullptr;
+  QTimer* watch_;
   QString counting_name_;
 };
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "segment/segmenter.h"
 #include "segment/text_cut.h"
 #include "text_io/encoding_hints.h"
+#include "text_io/watched_file.h"
 #include "whole_decode.h"
 
 namespace cipin::testing {
@@ -257,6 +260,54 @@ TEST(text_input, HintsAndWarningsNameAnEncodingOnlyWhenItFits) {
       EXPECT_EQ(got.fault.find("it reads as"), std::string::npos) << got.fault;
     }
   }
+}
+
+}  // namespace
+}  // namespace cipin::testing
+
+namespace cipin::testing {
+namespace {
+
+std::string temp_path(const char* name) {
+  return (std::filesystem::temp_directory_path() / (std::string("cipin_") + name)).string();
+}
+
+// A file cut short by another program while it is read ends with a fault, never as a shorter
+// text; one that grows is read on; progress and a stop are seen.
+TEST(watched_file, AFileCutShortWhileReadIsAFault) {
+  const std::string path = temp_path("watched.txt");
+  const std::string text(300000, 'a');
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+  }
+  {
+    watched_file file(path);
+    ASSERT_EQ(file.error(), "");
+    EXPECT_EQ(file.size(), text.size());
+    std::string got;
+    EXPECT_EQ(file.read(got, 1000), "");
+    EXPECT_EQ(file.bytes_read(), 1000u);
+    std::filesystem::resize_file(path, 200000);
+    EXPECT_EQ(file.read(got, 1 << 20), "the file shrank while it was read (200000 of 300000 bytes)");
+  }
+  {
+    watched_file file(path);  // 200,000 bytes now
+    std::string got;
+    {
+      std::ofstream grow(path, std::ios::binary | std::ios::app);
+      grow << "bbb";
+    }
+    EXPECT_EQ(file.read(got, 1 << 20), "");
+    EXPECT_EQ(got.size(), 200003u);
+    file.stop();
+    EXPECT_EQ(file.read(got, 1), watched_file::kStopped);
+  }
+  std::filesystem::remove(path);
+  EXPECT_EQ(watched_file(path).error(), "No such file or directory");
+  EXPECT_EQ(watched_file("/dev/null").error(), "not a regular file");
+  EXPECT_EQ(watched_file(std::filesystem::temp_directory_path().string()).error(),
+            "Is a directory");
 }
 
 }  // namespace

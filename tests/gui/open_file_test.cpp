@@ -233,6 +233,11 @@ class open_file_test : public QObject {
     write_file(at("binary.bin"), std::string("ELF\0\0\x01\x02text", 11));
     write_file(at("latin.txt"), "caf\xE9 \xFF\xFE\xFD but no Chinese at all in it");
     write_file(at("empty_middle.txt"), std::string(kArticle + std::string(1, '\0') + kArticle));
+    {
+      std::string large;
+      while (large.size() <= cipin::gui::kBoxFileBytes) large += kArticle;
+      write_file(at("large_binary.txt"), large + std::string(1, '\0') + kArticle);
+    }
     QVERIFY(QDir(dir_.path()).mkpath("folder"));
     // Ten gigabytes that take no room: a sparse file.
     {
@@ -247,6 +252,8 @@ class open_file_test : public QObject {
     QTest::newRow("binary") << at("binary.bin") << "not a text file: it holds a NUL character";
     QTest::newRow("a NUL among text")
         << at("empty_middle.txt") << "not a text file: it holds a NUL character";
+    QTest::newRow("a NUL in a file too large for the box")
+        << at("large_binary.txt") << "not a text file: it holds a NUL character";
     QTest::newRow("not UTF-8, no other encoding") << at("latin.txt") << "invalid UTF-8 at byte 3";
     QTest::newRow("10 GB") << at("huge.txt")
                            << "the file is 10737418240 bytes, more than the window counts (4 "
@@ -347,7 +354,13 @@ class open_file_test : public QObject {
     QCOMPARE(w.text_box()->placeholderText(), QString("已从文件查词频：large.txt"));
     QCOMPARE(err.lines(), QStringList());
 
+    // Cancelled by its button, or by Escape.
     const std::size_t words = w.tally().words();
+    w.open_path(path);
+    QVERIFY(w.counting() != nullptr);
+    QTest::keyClick(w.progress(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(w.counting() == nullptr, 60000);
+    QCOMPARE(w.tally().words(), words);
     w.open_path(path);
     QVERIFY(w.counting() != nullptr);
     const QList<QPushButton*> buttons = w.progress()->findChildren<QPushButton*>();
