@@ -266,6 +266,9 @@ void main_window::file_counted() {
   counting_ = nullptr;
   delete progress_;
   progress_ = nullptr;
+  // The dialog had the keyboard; it goes back to the box.
+  activateWindow();
+  shuru->setFocus();
   done->deleteLater();
   if (done->cancelled()) return;
   if (!done->fault().empty()) {

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The built window on a real X server (Xvfb), driven as a user would with xdotool and xclip:
-pastes with no clipboard owner, a large paste, the context menu's saves and a word's contexts, a
+files opened with Ctrl+O (a GB18030 one, a large one behind its progress dialog), pastes with no
+clipboard owner, a large paste, the context menu's saves and a word's contexts, a
 reader of standard
 output that goes away,
 standard output closed, a start without a display, and the layout under a Chinese and a
@@ -348,6 +349,79 @@ class window_on_x(unittest.TestCase):
         self.key("Return")
         wait_for(lambda: self.xdo_search("保存词频表"), what="the table's save dialog")
         self.key("Escape")
+        self.assertTrue(self.alive())
+
+    def open_with_ctrl_o(self, path):
+        """Ctrl+O, `path` typed into the dialog 打开文件, Return."""
+        self.key("ctrl+o")
+        wait_for(lambda: self.xdo_search("打开文件"), what="the open dialog")
+        time.sleep(0.5)
+        self.key("ctrl+a")
+        self.xdo("type", "--delay", "20", path)
+        self.key("Return")
+
+    def progress_titles(self, seen):
+        """Whether the progress dialog is up; the titles it showed are added to `seen`."""
+        found = self.xdo_search("查词频 [0-9]+%")
+        for window in found:
+            name = subprocess.run(["xdotool", "getwindowname", window], env=self.env,
+                                  capture_output=True, text=True).stdout.strip()
+            if name:
+                seen.add(name)
+        return bool(found)
+
+    def test_a_gb18030_file_opened_with_ctrl_o(self):
+        text = "北京的人民热爱北京，上海的人民热爱上海。北京是首都。\n学生们学习中文，老师说学习很重要。\n" * 5
+        path = os.path.join(self.work, "gb.txt")
+        with open(path, "wb") as f:
+            f.write(text.encode("gb18030"))
+        self.start()
+        self.click(BOX)
+        self.open_with_ctrl_o(path)
+        wait_for(lambda: self.xdo_search("文件编码"), what="the encoding question")
+        time.sleep(0.5)
+        self.key("Return")  # its default: open in GB18030
+        wait_for(lambda: not self.xdo_search("文件编码"), what="the question to go")
+        lines = self.press_and_wait(0)
+        expected = subprocess.run([CIPIN_CLI, "--encoding", "GB18030", path], capture_output=True,
+                                  check=True, text=True).stdout.split("\n")
+        self.assertEqual(lines[:3], expected[:3])
+        self.assertEqual(self.errors(), [])
+
+    def test_a_large_file_is_counted_behind_its_progress(self):
+        """200 MB, too large for the box: counted from the file while the window redraws its
+        progress, then ranked as cipin-cli ranks the file; opened again and cancelled with
+        Escape, it adds nothing."""
+        path = os.path.join(self.work, "large.txt")
+        with open(os.environ["CIPIN_BENCH_TEXT"], "rb") as f:
+            data = f.read()
+        with open(path, "wb") as f:
+            while f.tell() < 200_000_000:
+                f.write(data)
+        self.start()
+        self.click(BOX)
+        self.open_with_ctrl_o(path)
+        seen = set()
+        wait_for(lambda: self.progress_titles(seen), what="the progress dialog")
+        wait_for(lambda: not self.progress_titles(seen), seconds=240, what="the count's end")
+        self.assertGreater(len(seen), 1, f"the progress was not redrawn: {seen}")
+        lines = wait_for(lambda: len(self.output_lines()) > 3 and self.output_lines(),
+                         what="the diagnostic lines")
+        expected = subprocess.run([CIPIN_CLI, path], capture_output=True, check=True,
+                                  text=True).stdout.split("\n")
+        self.assertEqual(lines[:3], expected[:3])
+
+        self.click(BOX)
+        self.open_with_ctrl_o(path)
+        wait_for(lambda: self.progress_titles(set()), what="the progress dialog")
+        time.sleep(0.3)
+        self.key("Escape")
+        wait_for(lambda: not self.progress_titles(set()), what="the cancelled count's end")
+        time.sleep(0.5)
+        # The box was emptied by the count: a press adds nothing, and ranks what was there.
+        lines = self.press_and_wait(3)
+        self.assertEqual(lines[3:6], expected[:3])
+        self.assertEqual(self.errors(), [])
         self.assertTrue(self.alive())
 
     def test_paste_with_no_clipboard_owner_inserts_nothing(self):
