@@ -3,7 +3,9 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -25,6 +28,38 @@ inline std::string read_text_file(const char* path) {
   buffer << in.rdbuf();
   if (buffer.str().empty()) throw std::runtime_error(std::string("missing ") + path);
   return std::move(buffer).str();
+}
+
+struct run_result {
+  double seconds = 0;
+  double peak_mb = 0;
+  bool ok = false;
+};
+
+// run_program: runs `program` with `args`, its output to /dev/null; times it and reads its peak
+// memory.
+inline run_result run_program(const char* program, std::vector<std::string> args) {
+  args.insert(args.begin(), program);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid;
+  run_result result;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024;
+    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return result;
 }
 
 // The benchmark text (Chinese manual pages), read once per benchmark binary.

@@ -28,35 +28,9 @@ extern char** environ;
 namespace cipin::bench {
 namespace {
 
-struct run_result {
-  double seconds = 0;
-  double peak_mb = 0;
-  bool ok = false;
-};
-
 // Runs cipin-cli with `args`, its output to /dev/null; times it and reads its peak memory.
 run_result run_cli(std::vector<std::string> args, const char* program = CIPIN_CLI) {
-  args.insert(args.begin(), program);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid;
-  run_result result;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    result.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    result.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024;
-    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  return result;
+  return run_program(program, std::move(args));
 }
 
 // The whole process on the benchmark text, one thread, each run right after segmenting the same

@@ -1,12 +1,19 @@
-// The window: start-up to the first painted frame, and a press end to end against segmentation.
+// The window: start-up to the first painted frame, a press end to end against segmentation, and a
+// file too large for the box counted from the window against cipin-cli on the same file.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QPlainTextEdit>
+#include <algorithm>
+#include <chrono>
 #include <ctime>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "bench_support.h"
+#include "gui/file_count.h"
 #include "gui/main_window.h"
 #include "segment/segmenter.h"
 
@@ -50,6 +57,49 @@ void press_end_to_end(benchmark::State& state) {
 }
 BENCHMARK(press_end_to_end)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(press_end_to_end)->Arg(9)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A file of about 100 MB (the benchmark text repeated), too large for the box, opened from the
+// window: counted from the file on every core, added to the tally and ranked, as a press; and
+// cipin-cli on the same file (every core, a whole process), in turn. "vs_cli" is the median of
+// the runs' ratios of the window's time to cipin-cli's.
+void file_from_the_window_vs_cli(benchmark::State& state) {
+  const std::string path = std::string(CIPIN_BENCH_TEXT) + ".100mb";
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (std::size_t written = 0; written < 100'000'000; written += bench_text().size()) {
+      out.write(bench_text().data(), static_cast<std::streamsize>(bench_text().size()));
+    }
+  }
+  std::FILE* null = std::fopen("/dev/null", "w");
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    // A window a run: each count is a first press, as cipin-cli's run is.
+    gui::main_window window(null);
+    const auto start = std::chrono::steady_clock::now();
+    window.open_path(QString::fromStdString(path));
+    if (gui::file_count* count = window.counting()) {
+      QEventLoop until_counted;
+      QObject::connect(count, &gui::file_count::finished, &until_counted, &QEventLoop::quit,
+                       Qt::QueuedConnection);
+      until_counted.exec();
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (window.tally().words() == 0) return state.SkipWithError("the window counted nothing");
+    const run_result cli = run_program(CIPIN_CLI, {path});
+    if (!cli.ok) return state.SkipWithError("cipin-cli failed");
+    ratios.push_back(seconds / cli.seconds);
+    state.SetIterationTime(seconds);
+  }
+  std::fclose(null);
+  std::remove(path.c_str());
+  std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+  state.counters["vs_cli"] = ratios[ratios.size() / 2];
+}
+BENCHMARK(file_from_the_window_vs_cli)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(9);
 
 }  // namespace
 }  // namespace cipin::bench
