@@ -104,7 +104,7 @@ class word_tally {
   cut_choice choice_;
   word_interner interned_;
   word_batches batches_;
-  id_sequence word_ids_;  // every word added, in order, by id
+  id_sequence word_ids_;    // every word added, in order, by id
   bool converted_ = false;  // whether a text was cut converted: the rules then hold by conversion
   word_set stop_words_;
   merge_table merge_;

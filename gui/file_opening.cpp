@@ -14,8 +14,9 @@ namespace {
 constexpr std::size_t kSample = std::size_t{64} << 10;
 
 bool starts_with_byte_order_mark(std::string_view bytes) {
-  for (std::string_view mark : {std::string_view("\xEF\xBB\xBF"), std::string_view("\xFF\xFE"),
-                                std::string_view("\xFE\xFF"), std::string_view("\0\0\xFE\xFF", 4)}) {
+  for (std::string_view mark :
+       {std::string_view("\xEF\xBB\xBF"), std::string_view("\xFF\xFE"),
+        std::string_view("\xFE\xFF"), std::string_view("\0\0\xFE\xFF", 4)}) {
     if (bytes.substr(0, mark.size()) == mark) return true;
   }
   return false;

@@ -186,9 +186,9 @@ void main_window::report_open_failure(const QString& path, const QString& reason
                reason.toLocal8Bit().constData());
   std::fflush(stderr);
   // Not waited for: the window goes on as it was.
-  auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("无法打开"),
-                              QStringLiteral("无法打开 %1：\n%2").arg(path, reason),
-                              QMessageBox::Ok, this);
+  auto* box =
+      new QMessageBox(QMessageBox::Warning, QStringLiteral("无法打开"),
+                      QStringLiteral("无法打开 %1：\n%2").arg(path, reason), QMessageBox::Ok, this);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open();
 }
@@ -209,8 +209,8 @@ void main_window::open_path(const QString& path) {
                            QStringLiteral("%1 不是 UTF-8 文本，看来是 %2 编码。要按 %2 打开吗？")
                                .arg(QFileInfo(path).fileName(), offer),
                            QMessageBox::NoButton, this);
-      QPushButton* open = question.addButton(QStringLiteral("按 %1 打开").arg(offer),
-                                             QMessageBox::AcceptRole);
+      QPushButton* open =
+          question.addButton(QStringLiteral("按 %1 打开").arg(offer), QMessageBox::AcceptRole);
       question.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
       question.setDefaultButton(open);
       question.exec();
@@ -284,11 +284,9 @@ void main_window::file_counted() {
 }
 
 void main_window::show_rules_dialog() {
-  auto* dialog = new rules_dialog(vocabulary_ ? vocabulary_->files() : vocabulary_files{},
-                                  [this](const vocabulary_files& files) {
-                                    return set_vocabulary(files);
-                                  },
-                                  this);
+  auto* dialog = new rules_dialog(
+      vocabulary_ ? vocabulary_->files() : vocabulary_files{},
+      [this](const vocabulary_files& files) { return set_vocabulary(files); }, this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->open();
 }

@@ -116,9 +116,9 @@ void rules_dialog::accept() {
     QDialog::accept();
     return;
   }
-  auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("无法使用"),
-                              QStringLiteral("这个文件不能用：\n%1").arg(refused), QMessageBox::Ok,
-                              this);
+  auto* box =
+      new QMessageBox(QMessageBox::Warning, QStringLiteral("无法使用"),
+                      QStringLiteral("这个文件不能用：\n%1").arg(refused), QMessageBox::Ok, this);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open();
 }

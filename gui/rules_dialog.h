@@ -1,5 +1,5 @@
-// rules_dialog: 词典与规则…: the files of the user's own vocabulary for the presses that follow, each
-// in the format cipin-cli reads for its option: a user dictionary (--dict), a main dictionary
+// rules_dialog: 词典与规则…: the files of the user's own vocabulary for the presses that follow,
+// each in the format cipin-cli reads for its option: a user dictionary (--dict), a main dictionary
 // (--main-dict), phrases kept whole (--keep-whole), stop words (--stopwords) and a merge table
 // (--merge), and the script texts are read in (--script: 自动, 简体, 繁体). 确定 hands them to
 // the window; a file it refuses is named with the reason in a message box and the dialog stays,

@@ -9,7 +9,8 @@ check_installed() {
   local root=$1 prefix=$2
   for f in bin/cipin bin/cipin-cli share/cipin/erweima.png share/cipin/logo.png \
            share/applications/cipin.desktop share/man/man1/cipin.1.gz \
-           share/man/man1/cipin-cli.1.gz share/metainfo/io.github.cipin.metainfo.xml; do
+           share/man/man1/cipin-cli.1.gz share/metainfo/io.github.cipin.metainfo.xml \
+           share/doc/cipin/rules_dialog.png; do
     [[ -f $root$prefix/$f ]] || { echo "missing $prefix/$f under $root"; exit 1; }
   done
   local desktop=$root$prefix/share/applications/cipin.desktop

@@ -289,7 +289,8 @@ TEST(watched_file, AFileCutShortWhileReadIsAFault) {
     EXPECT_EQ(file.read(got, 1000), "");
     EXPECT_EQ(file.bytes_read(), 1000u);
     std::filesystem::resize_file(path, 200000);
-    EXPECT_EQ(file.read(got, 1 << 20), "the file shrank while it was read (200000 of 300000 bytes)");
+    EXPECT_EQ(file.read(got, 1 << 20),
+              "the file shrank while it was read (200000 of 300000 bytes)");
   }
   {
     watched_file file(path);  // 200,000 bytes now

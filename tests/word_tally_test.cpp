@@ -13,9 +13,9 @@
 
 #include "allocation_probe.h"
 #include "count/id_sequence.h"
+#include "count/text_tally.h"
 #include "count/word_counts.h"
 #include "count/word_interner.h"
-#include "count/text_tally.h"
 #include "count/word_tally.h"
 #include "printers.h"
 #include "segment/user_words.h"
@@ -326,8 +326,8 @@ long mapped_kib() {
 // before and after it, simplified or traditional.
 TEST(word_tally, WordsCountedElsewhereRankAsTheTextAddedWhole) {
   const std::string before = "北京和上海，上海。学生们学习。";
-  const std::vector<std::string> texts = {
-      "上海的学生和北京的学生学习中文，学习数学。上海上海。", "這個學生說，這個學習很重要。"};
+  const std::vector<std::string> texts = {"上海的学生和北京的学生学习中文，学习数学。上海上海。",
+                                          "這個學生說，這個學習很重要。"};
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
     word_tally whole, counted;

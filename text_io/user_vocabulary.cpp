@@ -13,8 +13,9 @@ namespace cipin {
 struct vocabulary_loader {
   // Reads each of `paths` with `add`, which returns "" or a report naming the file; the first
   // report, or "".
-  static std::string read_each(const std::vector<std::string>& paths,
-                               const std::function<std::string(file_source&, const std::string&)>& add) {
+  static std::string read_each(
+      const std::vector<std::string>& paths,
+      const std::function<std::string(file_source&, const std::string&)>& add) {
     for (const std::string& path : paths) {
       file_source file(path);
       if (!file.error().empty()) return path + ": " + file.error();

@@ -78,7 +78,8 @@ class captured_stderr {
     std::rewind(file_);
     std::string all;
     char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;) all.append(buffer, n);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;)
+      all.append(buffer, n);
     return QString::fromStdString(all).split('\n', Qt::SkipEmptyParts);
   }
 
@@ -395,8 +396,8 @@ class open_file_test : public QObject {
     QVERIFY(!dialog->isVisible());
     w.text_box()->setPlainText(QString::fromStdString(kArticle));
     press(w);
-    QCOMPARE(out.take(), cli({"--dict", at("dict.txt"), "--stopwords", at("stop.txt"),
-                              at("article.txt")}));
+    QCOMPARE(out.take(),
+             cli({"--dict", at("dict.txt"), "--stopwords", at("stop.txt"), at("article.txt")}));
 
     // A bad dictionary: the reason, and the words before it still cut and left out.
     QCOMPARE(w.set_vocabulary({cipin::script::automatic, "", {at("bad_dict.txt").toStdString()}}),
@@ -416,12 +417,10 @@ class open_file_test : public QObject {
     write_file(at("main.txt"), "北京 100 ns\n上海 100 ns\n人民热爱 50 n\n学生们 50 n\n学习 30 v\n");
     captured_output out;
     main_window w(out.file());
-    QCOMPARE(w.set_vocabulary({cipin::script::automatic, at("main.txt").toStdString()}),
-             QString());
+    QCOMPARE(w.set_vocabulary({cipin::script::automatic, at("main.txt").toStdString()}), QString());
     w.text_box()->setPlainText(QString::fromStdString(kArticle));
     press(w);
-    QCOMPARE(QDir(cache.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-             QStringList());
+    QCOMPARE(QDir(cache.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     qunsetenv("XDG_CACHE_HOME");
     QCOMPARE(out.take(), cli({"--main-dict", at("main.txt"), at("article.txt")}));
   }
