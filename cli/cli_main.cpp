@@ -18,17 +18,12 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/picture_loader.h"
-#include "count/merge_table.h"
 #include "segment/script.h"
 #include "segment/text_cut.h"
-#include "segment/user_words.h"
 #include "text_io/idf_file.h"
-#include "text_io/kept_phrase_file.h"
 #include "text_io/main_dictionary.h"
-#include "text_io/merge_file.h"
-#include "text_io/stop_words.h"
 #include "text_io/text_input.h"
-#include "text_io/user_dictionary.h"
+#include "text_io/user_vocabulary.h"
 
 namespace cipin {
 namespace {
@@ -98,91 +93,41 @@ int run(const std::vector<std::string_view>& args, std::FILE* out, std::FILE* er
     write_to(err, usage_error_text("--cloud and --chart name the same picture"));
     return 2;
   }
-  // The dictionary every file is cut by: the built-in one, or the user's own in its place.
-  std::shared_ptr<const main_dictionary> main;
-  if (!o.main_dictionary_file.empty()) {
-    main_dictionary_load got;
-    try {
-      got = load_main_dictionary(o.main_dictionary_file, display_name(o.main_dictionary_file));
-    } catch (const std::bad_alloc&) {
-      write_to(err, "cipin-cli: out of memory while reading the main dictionary " +
-                        display_name(o.main_dictionary_file) + "\n");
-      return 1;
-    }
-    if (!got.error.empty()) {
-      write_to(err, "cipin-cli: " + got.error + "\n");
-      return 2;
-    }
-    main = std::move(got.dictionary);
+  // The user's own files, as each mode reads them: the dictionaries and phrases by every mode,
+  // stop words by those that rank, merge tables by those that count.
+  const bool cuts_only = o.mode == cli_mode::tokens || o.mode == cli_mode::tagged ||
+                         o.mode == cli_mode::kwic || o.mode == cli_mode::collocates ||
+                         o.mode == cli_mode::ngrams;
+  vocabulary_files files;
+  files.text_script = o.text_script;
+  files.main_dictionary = o.main_dictionary_file;
+  files.dictionaries = o.dictionary_files;
+  files.kept_phrases = o.keep_whole_files;
+  if (!cuts_only) files.stop_words = o.stop_word_files;
+  if (!cuts_only && o.mode != cli_mode::new_words) files.merge_tables = o.merge_files;
+  const vocabulary_load got = load_vocabulary(files, default_dictionary_cache(), display_name);
+  // Entries that can never be cut out are reported and kept.
+  for (const std::string& w : got.warnings) write_to(err, "cipin-cli: " + w + "\n");
+  if (!got.out_of_memory.empty()) {
+    write_to(err, "cipin-cli: out of memory while reading " + got.out_of_memory + "\n");
+    return 1;
   }
-  const model& dictionary = main ? main->words() : model::builtin();
-  // Made only when asked for: it costs a table of the model's weights and some memory.
-  std::optional<user_words> user;
-  // The same words converted, for files cut converted: a traditional dictionary then serves a
-  // traditional text, and a simplified one too.
-  std::optional<user_words> converted_user;
-  if (!o.dictionary_files.empty()) {
-    user.emplace(dictionary);
-    converted_words also;
-    if (o.text_script != script::simplified) {
-      converted_user.emplace(dictionary);
-      also = {cut_choice(o.text_script).rules_converter(), &*converted_user};
-    }
-    // Entries that can never be cut out are reported and kept.
-    const int status = read_each(o.dictionary_files, "the dictionary ", err,
-                                 [&](file_source& file, const std::string& name) {
-                                   std::vector<std::string> warnings;
-                                   std::string fault =
-                                       add_dictionary_file(file, name, *user, warnings, also);
-                                   for (const std::string& w : warnings)
-                                     write_to(err, "cipin-cli: " + w + "\n");
-                                   return fault;
-                                 });
-    if (status) return status;
+  if (!got.error.empty()) {
+    write_to(err, "cipin-cli: " + got.error + "\n");
+    return 2;
   }
-  // Phrases kept whole: as written, and for files cut converted, as written and converted.
-  kept_phrases kept, converted_kept;
-  if (!o.keep_whole_files.empty()) {
-    // Null when every file is cut as it stands.
-    const script_converter* converter = cut_choice(o.text_script).rules_converter();
-    if (const int status = read_each(o.keep_whole_files, "the phrases to keep whole of ", err,
-                                     [&](file_source& file, const std::string& name) {
-                                       return add_kept_phrase_file(file, name, kept, converter,
-                                                                   &converted_kept);
-                                     })) {
-      return status;
-    }
-  }
+  const user_vocabulary& vocabulary = *got.vocabulary;
   count_inputs inputs;
-  inputs.choice =
-      cut_choice(o.text_script, user && !user->empty() ? &*user : nullptr,
-                 converted_user && !converted_user->empty() ? &*converted_user : nullptr,
-                 &dictionary)
-          .with_kept(&kept, &converted_kept);
+  inputs.choice = vocabulary.choice();
   if (o.mode == cli_mode::tokens || o.mode == cli_mode::tagged) {
     return run_tokens(o, inputs, out, err);
   }
   if (o.mode == cli_mode::kwic || o.mode == cli_mode::collocates || o.mode == cli_mode::ngrams) {
     return run_corpus(o, inputs, out, err);
   }
-  word_set stop_words;
-  if (const int status = read_each(o.stop_word_files, "the stop words of ", err,
-                                   [&](file_source& file, const std::string& name) {
-                                     const std::string fault = add_stop_words(file, stop_words);
-                                     return fault.empty() ? fault : name + ": " + fault;
-                                   })) {
-    return status;
-  }
-  inputs.stop_words = &stop_words;
+  inputs.stop_words = &vocabulary.stop_words();
   if (o.mode == cli_mode::new_words) return run_new_words(o, inputs, out, err);
-  merge_table merge;
-  if (const int status = read_each(o.merge_files, "the merge table ", err,
-                                   [&](file_source& file, const std::string& name) {
-                                     return add_merge_file(file, name, merge);
-                                   })) {
-    return status;
-  }
-  inputs.merge = &merge;
+  inputs.merge = &vocabulary.merge();
   std::optional<idf_table> idf;
   if (!o.idf_file.empty()) {
     idf.emplace();

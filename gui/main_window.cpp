@@ -293,12 +293,8 @@ void main_window::show_rules_dialog() {
 
 QString main_window::set_vocabulary(const vocabulary_files& files) {
   std::shared_ptr<const user_vocabulary> next;
-  vocabulary_load got;
-  try {
-    got = load_vocabulary(files, dictionary_cache{});
-  } catch (const std::bad_alloc&) {
-    got.error = "out of memory";
-  }
+  vocabulary_load got = load_vocabulary(files, dictionary_cache{});
+  if (!got.out_of_memory.empty()) got.error = "out of memory while reading " + got.out_of_memory;
   for (const std::string& warning : got.warnings) {
     std::fprintf(stderr, "cipin: %s\n", warning.c_str());
   }

@@ -1,6 +1,8 @@
 #include "text_io/user_vocabulary.h"
 
 #include <functional>
+#include <new>
+#include <string_view>
 
 #include "text_io/kept_phrase_file.h"
 #include "text_io/merge_file.h"
@@ -11,29 +13,43 @@
 namespace cipin {
 
 struct vocabulary_loader {
-  // Reads each of `paths` with `add`, which returns "" or a report naming the file; the first
-  // report, or "".
-  static std::string read_each(
-      const std::vector<std::string>& paths,
-      const std::function<std::string(file_source&, const std::string&)>& add) {
+  const std::function<std::string(const std::string&)>& name_of;
+  vocabulary_load got;
+
+  std::string name(const std::string& path) const { return name_of ? name_of(path) : path; }
+
+  // Reads each of `paths` with `add`, which returns "" or a report naming the file; false at the
+  // first report (got.error) or when memory runs out (got.out_of_memory: `what` and the name).
+  bool read_each(const std::vector<std::string>& paths, std::string_view what,
+                 const std::function<std::string(file_source&, const std::string&)>& add) {
     for (const std::string& path : paths) {
-      file_source file(path);
-      if (!file.error().empty()) return path + ": " + file.error();
-      if (std::string fault = add(file, path); !fault.empty()) return fault;
+      const std::string named = name(path);
+      try {
+        file_source file(path);
+        got.error = file.error().empty() ? add(file, named) : named + ": " + file.error();
+      } catch (const std::bad_alloc&) {
+        got.out_of_memory = std::string(what) + named;
+        return false;
+      }
+      if (!got.error.empty()) return false;
     }
-    return {};
+    return true;
   }
 
-  static vocabulary_load load(const vocabulary_files& files, const dictionary_cache& cache) {
-    vocabulary_load got;
+  void load(const vocabulary_files& files, const dictionary_cache& cache) {
     auto v = std::make_unique<user_vocabulary>();
     v->files_ = files;
     if (!files.main_dictionary.empty()) {
-      main_dictionary_load main =
-          load_main_dictionary(files.main_dictionary, files.main_dictionary, cache);
+      main_dictionary_load main;
+      try {
+        main = load_main_dictionary(files.main_dictionary, name(files.main_dictionary), cache);
+      } catch (const std::bad_alloc&) {
+        got.out_of_memory = "the main dictionary " + name(files.main_dictionary);
+        return;
+      }
       if (!main.error.empty()) {
         got.error = main.error;
-        return got;
+        return;
       }
       v->main_ = std::move(main.dictionary);
     }
@@ -41,33 +57,48 @@ struct vocabulary_loader {
     // Null when every text is cut as it stands.
     const script_converter* converter = cut_choice(files.text_script).rules_converter();
     if (!files.dictionaries.empty()) {
-      v->user_ = std::make_unique<user_words>(dictionary);
       converted_words also;
-      if (converter) {
-        v->converted_user_ = std::make_unique<user_words>(dictionary);
-        also = {converter, v->converted_user_.get()};
+      try {
+        v->user_ = std::make_unique<user_words>(dictionary);
+        if (converter) {
+          v->converted_user_ = std::make_unique<user_words>(dictionary);
+          also = {converter, v->converted_user_.get()};
+        }
+      } catch (const std::bad_alloc&) {
+        got.out_of_memory = "the dictionary " + name(files.dictionaries.front());
+        return;
       }
-      got.error = read_each(files.dictionaries, [&](file_source& file, const std::string& name) {
-        return add_dictionary_file(file, name, *v->user_, got.warnings, also);
-      });
-      if (!got.error.empty()) return got;
+      if (!read_each(files.dictionaries, "the dictionary ",
+                     [&](file_source& file, const std::string& named) {
+                       return add_dictionary_file(file, named, *v->user_, got.warnings, also);
+                     })) {
+        return;
+      }
     }
-    got.error = read_each(files.kept_phrases, [&](file_source& file, const std::string& name) {
-      return add_kept_phrase_file(file, name, v->kept_, converter, &v->converted_kept_);
-    });
-    if (!got.error.empty()) return got;
-    got.error = read_each(files.stop_words, [&](file_source& file, const std::string& name) {
-      const std::string fault = add_stop_words(file, v->stop_words_);
-      return fault.empty() ? fault : name + ": " + fault;
-    });
-    if (!got.error.empty()) return got;
-    got.error = read_each(files.merge_tables, [&](file_source& file, const std::string& name) {
-      return add_merge_file(file, name, v->merge_);
-    });
-    if (!got.error.empty()) return got;
+    if (!read_each(files.kept_phrases, "the phrases to keep whole of ",
+                   [&](file_source& file, const std::string& named) {
+                     return add_kept_phrase_file(file, named, v->kept_, converter,
+                                                 &v->converted_kept_);
+                   }) ||
+        !read_each(files.stop_words, "the stop words of ",
+                   [&](file_source& file, const std::string& named) {
+                     const std::string fault = add_stop_words(file, v->stop_words_);
+                     return fault.empty() ? fault : named + ": " + fault;
+                   }) ||
+        !read_each(files.merge_tables, "the merge table ",
+                   [&](file_source& file, const std::string& named) {
+                     return add_merge_file(file, named, v->merge_);
+                   })) {
+      return;
+    }
     if (converter) {
-      got.error = v->merge_.conflict_by(*converter);
-      if (!got.error.empty()) return got;
+      try {
+        got.error = v->merge_.conflict_by(*converter);
+      } catch (const std::bad_alloc&) {
+        got.out_of_memory = "the merge table " + name(files.merge_tables.front());
+        return;
+      }
+      if (!got.error.empty()) return;
     }
     const user_words* user = v->user_ && !v->user_->empty() ? v->user_.get() : nullptr;
     const user_words* converted_user =
@@ -75,12 +106,20 @@ struct vocabulary_loader {
     v->choice_ = cut_choice(files.text_script, user, converted_user, &dictionary)
                      .with_kept(&v->kept_, &v->converted_kept_);
     got.vocabulary = std::move(v);
-    return got;
   }
 };
 
-vocabulary_load load_vocabulary(const vocabulary_files& files, const dictionary_cache& cache) {
-  return vocabulary_loader::load(files, cache);
+vocabulary_load load_vocabulary(const vocabulary_files& files, const dictionary_cache& cache,
+                                const std::function<std::string(const std::string&)>& name_of) {
+  vocabulary_loader loader{name_of, {}};
+  try {
+    loader.load(files, cache);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out outside any one file's reading.
+    loader.got = {};
+    loader.got.out_of_memory = "the user's files";
+  }
+  return std::move(loader.got);
 }
 
 }  // namespace cipin

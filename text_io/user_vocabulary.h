@@ -13,6 +13,7 @@
 // Threads: load_vocabulary from any thread; a vocabulary is read-only once loaded.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,12 +72,18 @@ struct vocabulary_load {
   std::string error;
   // Entries read and kept that can never be cut out (add_dictionary_file).
   std::vector<std::string> warnings;
+  // "" or, when memory ran out, what was being read: "the main dictionary NAME", "the
+  // dictionary NAME", "the phrases to keep whole of NAME", "the stop words of NAME", "the merge
+  // table NAME", or "the user's files" between them.
+  std::string out_of_memory;
 };
 
-// load_vocabulary: reads the files of `files`, the main dictionary through `cache`
-// (main_dictionary.h; a cache with no folder compiles it in memory and keeps nothing). Throws
-// std::bad_alloc. Cost: the files' reading; a main dictionary's compiling (about 0.2 s for one
-// the size of the built-in).
-vocabulary_load load_vocabulary(const vocabulary_files& files, const dictionary_cache& cache);
+// load_vocabulary: reads the files of `files`, in the order of vocabulary_files' fields, the main
+// dictionary through `cache` (main_dictionary.h; a cache with no folder compiles it in memory and
+// keeps nothing); reports name each file as `name_of(path)` says (none: by its path). Cost: the
+// files' reading; a main dictionary's compiling (about 0.2 s for one the size of the built-in).
+vocabulary_load load_vocabulary(
+    const vocabulary_files& files, const dictionary_cache& cache,
+    const std::function<std::string(const std::string&)>& name_of = nullptr);
 
 }  // namespace cipin
