@@ -233,6 +233,7 @@ void main_window::open_path(const QString& path) {
 }
 
 void main_window::count_file(const QString& path, const std::string& encoding) {
+  if (counting_) return;
   counting_name_ = path;
   counting_ = new file_count(QFile::encodeName(path).toStdString(), encoding, b.choice(),
                              vocabulary_, std::max(1u, std::thread::hardware_concurrency()), this);

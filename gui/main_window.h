@@ -76,6 +76,10 @@ class main_window : public QWidget {
   // open_dropped: what a drop of `urls` on the box does: opens the one local file, else says
   // that only one file can be opened at a time, or that a URL is no local file.
   void open_dropped(const QList<QUrl>& urls);
+  // count_file: counts the file at `path`, read in `encoding`, as a press straight from the file
+  // (file_count.h), behind a progress dialog: what open_path does with a file too large for the
+  // box. Nothing while another file is counted.
+  void count_file(const QString& path, const std::string& encoding);
   // show_rules_dialog: the dialog 词典与规则….
   void show_rules_dialog();
   // set_vocabulary: the user's own vocabulary read from `files` (user_vocabulary.h; a main
@@ -114,8 +118,6 @@ class main_window : public QWidget {
   // press: a press whose words `add` adds to `b`: ranked, written and shown as cipin() does;
   // false when it failed (b as it was).
   bool press(const std::function<void()>& add);
-  // count_file: counts the file at `path`, read in `encoding`, as a press (file_count.h).
-  void count_file(const QString& path, const std::string& encoding);
   void file_counted();
   void show_progress();
   // report_open_failure: a message box and one line "cipin: PATH: REASON" on standard error.

@@ -1,5 +1,6 @@
 """One answer per text, whichever door it comes in by: cipin-cli on one, two and three threads,
-cipin.count, Tally.add and Tally.add_file, and the window's tally give the same ranking of the
+cipin.count, Tally.add and Tally.add_file, and the window's tally (pasted, opened as a file, or
+counted straight from the file) give the same ranking of the
 same files; and every corpus mode of cipin-cli writes the same bytes on any number of threads.
 
 The files are those where the doors used to part: simplified, traditional, mixed, a file whose
@@ -74,10 +75,13 @@ def cli_ranking(path, threads):
     return tsv_ranking(done.stdout) if done.returncode == 0 else None
 
 
-def window_ranking(path):
+def window_ranking(path, how=None):
+    """The window's ranking of `path`: pasted (how None), opened ("--open") or counted straight
+    from the file ("--count")."""
     if not PROBE:
         pytest.skip("the window is not built")
-    done = subprocess.run([PROBE, str(path)], capture_output=True, check=True)
+    done = subprocess.run([PROBE, *([how] if how else []), str(path)], capture_output=True,
+                          check=True, env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
     return tsv_ranking(done.stdout)
 
 
@@ -95,6 +99,9 @@ def test_every_door_ranks_a_file_alike(corpus, name):
         with pytest.raises(ValueError, match="invalid UTF-8 at byte 5242880"):
             tally.add_file(path)
         assert tally.top(0) == []
+        # The window refuses it, opened or counted from the file, and counts nothing either.
+        assert window_ranking(path, "--open") == []
+        assert window_ranking(path, "--count") == []
         return
     assert expected
     assert cipin.count(text, top=0) == expected
@@ -104,6 +111,10 @@ def test_every_door_ranks_a_file_alike(corpus, name):
     utf8 = path.with_suffix(".utf8")
     utf8.write_text(text, encoding="utf-8")
     assert window_ranking(utf8) == expected
+    # Opened as 打开文件… opens it (in its own encoding), and counted straight from the file as a
+    # file too large for the box is.
+    assert window_ranking(path, "--open") == expected
+    assert window_ranking(path, "--count") == expected
 
 
 def test_the_start_decides_not_the_first_piece(corpus):
