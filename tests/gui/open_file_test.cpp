@@ -409,6 +409,35 @@ class open_file_test : public QObject {
                              .section('\n', 3));
   }
 
+  // The script chosen in the dialog decides the cut of a traditional text as --script does; a
+  // main dictionary with a malformed line is refused with cipin-cli's reason.
+  void the_script_and_a_bad_main_dictionary() {
+    const std::string traditional = "這個學生說，這個學習很重要。我們學習中文，學生們學習數學。\n";
+    write_file(at("tw.txt"), traditional);
+    write_file(at("bad_main.txt"), "北京 100 ns\n上海 x ns\n");
+    for (int choice = 0; choice < 3; ++choice) {
+      const char* option = choice == 0 ? "auto" : choice == 1 ? "simplified" : "traditional";
+      captured_output out;
+      captured_stderr err;
+      main_window w(out.file());
+      w.show();
+      w.rules_action()->trigger();
+      auto* dialog = w.findChild<rules_dialog*>();
+      dialog->script_choice()->setCurrentIndex(choice);
+      dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+      w.open_path(at("tw.txt"));
+      press(w);
+      QCOMPARE(out.take(), cli({"--script", option, at("tw.txt")}));
+
+      QCOMPARE(w.set_vocabulary({cipin::script::automatic, at("bad_main.txt").toStdString()}),
+               at("bad_main.txt") + ":2: the frequency \"x\" is not a whole number");
+      QCOMPARE(w.vocabulary()->files().text_script,
+               choice == 0   ? cipin::script::automatic
+               : choice == 1 ? cipin::script::simplified
+                             : cipin::script::traditional);
+    }
+  }
+
   // A main dictionary is compiled in memory: nothing is written to the cache folder.
   void a_main_dictionary_is_not_kept() {
     QTemporaryDir cache;
