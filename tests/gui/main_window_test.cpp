@@ -27,6 +27,7 @@
 #include <memory>
 
 #include "allocation_probe.h"
+#include "gui/captured_streams.h"
 #include "gui/context_dialog.h"
 #include "gui/input_box.h"
 #include "gui/main_window.h"
@@ -43,31 +44,10 @@ using cipin::gui::save_chart_of;
 using cipin::gui::save_cloud_of;
 using cipin::gui::save_table;
 
+using cipin::gui::testing::captured_output;
+using cipin::gui::testing::captured_stderr;
+
 namespace {
-
-// Captures what a window writes as its diagnostic lines.
-class captured_output {
- public:
-  captured_output() : file_(std::tmpfile()) {}
-  ~captured_output() { std::fclose(file_); }
-  std::FILE* file() const { return file_; }
-  // Everything written since the last call.
-  QString take() {
-    std::fflush(file_);
-    long end = std::ftell(file_);
-    std::string text(static_cast<std::size_t>(end - read_), '\0');
-    std::fseek(file_, read_, SEEK_SET);
-    std::size_t got = std::fread(text.data(), 1, text.size(), file_);
-    text.resize(got);
-    read_ = end;
-    std::fseek(file_, end, SEEK_SET);
-    return QString::fromStdString(text);
-  }
-
- private:
-  std::FILE* file_;
-  long read_ = 0;
-};
 
 QString slot_text(const main_window& w, int r) {
   return w.slot(r) && !w.slot(r)->isHidden() ? w.slot(r)->text() : QString();
@@ -83,34 +63,6 @@ QStringList slots_of(QStringList texts) {
   while (texts.size() < 10) texts << QString();
   return texts;
 }
-
-// Captures what is written to standard error while it lives.
-class captured_stderr {
- public:
-  captured_stderr() : file_(std::tmpfile()), saved_(dup(STDERR_FILENO)) {
-    std::fflush(stderr);
-    dup2(fileno(file_), STDERR_FILENO);
-  }
-  ~captured_stderr() {
-    std::fflush(stderr);
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-    std::fclose(file_);
-  }
-  QString text() const {
-    std::fflush(stderr);
-    std::rewind(file_);
-    std::string all;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;)
-      all.append(buffer, n);
-    return QString::fromStdString(all);
-  }
-
- private:
-  std::FILE* file_;
-  int saved_;
-};
 
 void press_with(main_window& w, const QString& text) {
   w.text_box()->setPlainText(text);

@@ -27,6 +27,7 @@
 #include <functional>
 #include <string>
 
+#include "gui/captured_streams.h"
 #include "gui/file_count.h"
 #include "gui/file_opening.h"
 #include "gui/main_window.h"
@@ -36,57 +37,10 @@
 using cipin::gui::main_window;
 using cipin::gui::rules_dialog;
 
+using cipin::gui::testing::captured_output;
+using cipin::gui::testing::captured_stderr;
+
 namespace {
-
-// Captures what a window writes as its diagnostic lines.
-class captured_output {
- public:
-  captured_output() : file_(std::tmpfile()) {}
-  ~captured_output() { std::fclose(file_); }
-  std::FILE* file() const { return file_; }
-  QString take() {
-    std::fflush(file_);
-    const long end = std::ftell(file_);
-    std::string text(static_cast<std::size_t>(end - read_), '\0');
-    std::fseek(file_, read_, SEEK_SET);
-    text.resize(std::fread(text.data(), 1, text.size(), file_));
-    read_ = end;
-    std::fseek(file_, end, SEEK_SET);
-    return QString::fromStdString(text);
-  }
-
- private:
-  std::FILE* file_;
-  long read_ = 0;
-};
-
-// Captures what is written to standard error while it lives.
-class captured_stderr {
- public:
-  captured_stderr() : file_(std::tmpfile()), saved_(dup(STDERR_FILENO)) {
-    std::fflush(stderr);
-    dup2(fileno(file_), STDERR_FILENO);
-  }
-  ~captured_stderr() {
-    std::fflush(stderr);
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-    std::fclose(file_);
-  }
-  QStringList lines() const {
-    std::fflush(stderr);
-    std::rewind(file_);
-    std::string all;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;)
-      all.append(buffer, n);
-    return QString::fromStdString(all).split('\n', Qt::SkipEmptyParts);
-  }
-
- private:
-  std::FILE* file_;
-  int saved_;
-};
 
 std::string encoded(const std::string& utf8, const char* encoding) {
   std::string out(utf8.size() * 4 + 16, '\0');
@@ -431,10 +385,9 @@ class open_file_test : public QObject {
 
       QCOMPARE(w.set_vocabulary({cipin::script::automatic, at("bad_main.txt").toStdString()}),
                at("bad_main.txt") + ":2: the frequency \"x\" is not a whole number");
-      QCOMPARE(w.vocabulary()->files().text_script,
-               choice == 0   ? cipin::script::automatic
-               : choice == 1 ? cipin::script::simplified
-                             : cipin::script::traditional);
+      QCOMPARE(w.vocabulary()->files().text_script, choice == 0   ? cipin::script::automatic
+                                                    : choice == 1 ? cipin::script::simplified
+                                                                  : cipin::script::traditional);
     }
   }
 
