@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDropEvent>
@@ -123,6 +124,22 @@ class open_file_test : public QObject {
     QCOMPARE(w.open_action()->shortcut(), QKeySequence(QKeySequence::Open));
     QVERIFY(w.actions().contains(w.open_action()));
     QCOMPARE(w.rules_action()->text(), QString("词典与规则…"));
+    w.show();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(20, 20),
+                            w.text_box()->viewport()->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(w.text_box()->viewport(), &click);
+    QMenu* menu = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* m = qobject_cast<QMenu*>(top); m && m->isVisible()) menu = m;
+    }
+    QVERIFY(menu);
+    const QList<QAction*> entries = menu->actions();
+    QVERIFY(entries.size() > 3);
+    QCOMPARE(entries[0], w.open_action());
+    QCOMPARE(entries[1], w.rules_action());
+    QVERIFY(entries[2]->isSeparator());
+    QVERIFY(!entries[3]->isSeparator());  // Qt's own entries follow
+    menu->close();
   }
 
   void a_file_goes_into_the_box_as_one_undoable_step_data() {
@@ -352,6 +369,22 @@ class open_file_test : public QObject {
     press(w);
     QCOMPARE(out.take(),
              cli({"--dict", at("dict.txt"), "--stopwords", at("stop.txt"), at("article.txt")}));
+
+    // Refused in the dialog: its message box names the reason, the dialog stays open.
+    w.rules_action()->trigger();
+    auto* again = w.findChildren<rules_dialog*>().last();
+    QCOMPARE(again->path_field(rules_dialog::dictionary)->text(), at("dict.txt"));
+    again->path_field(rules_dialog::dictionary)->setText(at("bad_dict.txt"));
+    again->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    QVERIFY(again->isVisible());
+    QMessageBox* refusal = again->findChild<QMessageBox*>();
+    QVERIFY(refusal && refusal->isVisible());
+    QVERIFY2(refusal->text().contains(at("bad_dict.txt") + ":2: invalid UTF-8 at byte 10"),
+             qPrintable(refusal->text()));
+    refusal->close();
+    again->reject();
+    QCOMPARE(w.vocabulary()->files().dictionaries,
+             std::vector<std::string>{at("dict.txt").toStdString()});
 
     // A bad dictionary: the reason, and the words before it still cut and left out.
     QCOMPARE(w.set_vocabulary({cipin::script::automatic, "", {at("bad_dict.txt").toStdString()}}),
