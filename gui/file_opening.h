@@ -16,8 +16,9 @@ namespace cipin::gui {
 // (input_box.h) a character, about half a gigabyte at this size. A larger one is counted from the
 // file.
 inline constexpr std::uint64_t kBoxFileBytes = std::uint64_t{8} << 20;
-// The largest file the window counts: its tally keeps 4 bytes a word of every press, about 1.5
-// GB at this size. cipin-cli, which keeps a count a distinct word, counts any size.
+// The largest file the window counts: its tally keeps 4 bytes a word of every press, about 2.5 GB
+// at this size (the benchmark text holds 13 million words in 100 MB). cipin-cli, which keeps a
+// count a distinct word, counts any size.
 inline constexpr std::uint64_t kMostFileBytes = std::uint64_t{4} << 30;
 
 struct file_plan {
