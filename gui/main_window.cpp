@@ -317,7 +317,10 @@ QString main_window::set_vocabulary(const vocabulary_files& files) {
     return QString::fromUtf8(e.what());
   }
   vocabulary_ = std::move(next);
-  btn_cipin->setToolTip(QStringLiteral("按“词典与规则”中所选的文件查词频"));
+  const bool own = files.text_script != script::automatic || !files.main_dictionary.empty() ||
+                   !files.dictionaries.empty() || !files.kept_phrases.empty() ||
+                   !files.stop_words.empty() || !files.merge_tables.empty();
+  btn_cipin->setToolTip(own ? QStringLiteral("按“词典与规则”中所选的文件查词频") : QString());
   return {};
 }
 
