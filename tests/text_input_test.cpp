@@ -273,36 +273,72 @@ std::string temp_path(const char* name) {
 }
 
 // A file cut short by another program while it is read ends with a fault, never as a shorter
-// text; one that grows is read on; progress and a stop are seen.
-TEST(watched_file, AFileCutShortWhileReadIsAFault) {
-  const std::string path = temp_path("watched.txt");
+// text (every door reads files through file_source); one that grows is read on.
+TEST(file_source, AFileCutShortWhileReadIsAFault) {
+  const std::string path = temp_path("shrinking.txt");
   const std::string text(300000, 'a');
   {
     std::ofstream out(path, std::ios::binary);
     out << text;
   }
   {
-    watched_file file(path);
+    file_source file(path);
     ASSERT_EQ(file.error(), "");
+    EXPECT_TRUE(file.regular());
     EXPECT_EQ(file.size(), text.size());
     std::string got;
     EXPECT_EQ(file.read(got, 1000), "");
-    EXPECT_EQ(file.bytes_read(), 1000u);
     std::filesystem::resize_file(path, 200000);
     EXPECT_EQ(file.read(got, 1 << 20),
               "the file shrank while it was read (200000 of 300000 bytes)");
   }
   {
-    watched_file file(path);  // 200,000 bytes now
-    std::string got;
+    file_source file(path);  // 200,000 bytes now
     {
       std::ofstream grow(path, std::ios::binary | std::ios::app);
       grow << "bbb";
     }
+    std::string got;
     EXPECT_EQ(file.read(got, 1 << 20), "");
     EXPECT_EQ(got.size(), 200003u);
+  }
+  // Through the reader of every door: the fault, after the text before it.
+  {
+    std::ofstream lines(path, std::ios::binary | std::ios::trunc);
+    for (int i = 0; i < 20000; ++i) lines << "中文 abc\n";
+  }
+  {
+    file_source file(path);
+    text_input input(file, "UTF-8", 4096);
+    std::string piece;
+    ASSERT_EQ(input.next(piece), text_input::status::piece);
+    std::filesystem::resize_file(path, 10000);
+    text_input::status status;
+    while ((status = input.next(piece)) == text_input::status::piece) {
+    }
+    EXPECT_EQ(status, text_input::status::fault);
+    EXPECT_EQ(input.fault(), "the file shrank while it was read (10000 of 220000 bytes)");
+  }
+  std::filesystem::remove(path);
+}
+
+// A watched file tells how far it was read and stops when asked; it takes regular files only.
+TEST(watched_file, ProgressAndAStop) {
+  const std::string path = temp_path("watched.txt");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << std::string(300000, 'a');
+  }
+  {
+    watched_file file(path);
+    ASSERT_EQ(file.error(), "");
+    EXPECT_EQ(file.size(), 300000u);
+    std::string got;
+    EXPECT_EQ(file.read(got, 1000), "");
+    EXPECT_EQ(file.bytes_read(), 1000u);
     file.stop();
     EXPECT_EQ(file.read(got, 1), watched_file::kStopped);
+    EXPECT_EQ(file.bytes_read(), 1000u);
   }
   std::filesystem::remove(path);
   EXPECT_EQ(watched_file(path).error(), "No such file or directory");

@@ -83,7 +83,16 @@ std::string file_source::read(std::string& out, std::size_t n) {
       if (r == 0 || left_ != SIZE_MAX) break;
     }
     out.resize(old + got);
-    if (got < want) break;  // the end of the input
+    read_ += got;
+    if (got < want) {
+      // The end of the input: for a regular file, before its size at opening only when another
+      // program cut it short meanwhile, and what was read is then not the file.
+      if (regular_ && read_ < size_) {
+        return "the file shrank while it was read (" + std::to_string(read_) + " of " +
+               std::to_string(size_) + " bytes)";
+      }
+      break;
+    }
     left -= got;
     if (left_ != SIZE_MAX) left_ = got > left_ ? SIZE_MAX : left_ - got;
   }

@@ -49,7 +49,9 @@ class file_source final : public byte_source {
   // error: "" when the file is open, else the system's reason ("No such file or directory").
   const std::string& error() const { return error_; }
   // regular: whether it is a regular file (not a pipe, a terminal, a device or a socket); size:
-  // a regular file's size when it was opened, else 0.
+  // a regular file's size when it was opened, else 0. A regular file that ends before that size
+  // (cut short by another program while it is read) fails the read: "the file shrank while it
+  // was read (N of M bytes)".
   bool regular() const { return regular_; }
   std::uint64_t size() const { return size_; }
   std::string read(std::string& out, std::size_t n) override;
@@ -59,6 +61,7 @@ class file_source final : public byte_source {
   std::string error_;
   bool regular_ = false;
   std::uint64_t size_ = 0;
+  std::uint64_t read_ = 0;  // bytes read so far
   // For a regular file, the bytes it had left when last looked at: a small file takes a
   // small buffer, not a whole chunk's. SIZE_MAX for a pipe or a device.
   std::size_t left_;

@@ -1,7 +1,6 @@
-// watched_file: a file read as a byte_source by one thread while others watch it: how far the
-// reading has come, a request to stop, and a file that ends short of the size it had when it was
-// opened (cut short by another program while it was read), which is a fault, not an end: a text
-// counted from it would silently be part of the file.
+// watched_file: a regular file read as a byte_source by one thread while others watch it: how far
+// the reading has come, and a request to stop. A file cut short while it is read fails as
+// file_source says.
 //
 //   cipin::watched_file file(path);
 //   if (!file.error().empty()) ...             // cannot be opened, or not a regular file
@@ -36,8 +35,7 @@ class watched_file final : public byte_source {
   // stop: the next read fails with kStopped.
   void stop() { stop_.store(true, std::memory_order_relaxed); }
 
-  // read: as file_source's; fails with kStopped after stop(), and with "the file shrank while it
-  // was read (N of M bytes)" when it ends before its size at opening.
+  // read: as file_source's; fails with kStopped after stop().
   std::string read(std::string& out, std::size_t n) override;
 
  private:
