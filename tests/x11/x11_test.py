@@ -351,9 +351,16 @@ class window_on_x(unittest.TestCase):
         self.key("Escape")
         self.assertTrue(self.alive())
 
-    def open_with_ctrl_o(self, path):
-        """Ctrl+O, `path` typed into the dialog 打开文件, Return."""
-        self.key("ctrl+o")
+    def open_file(self, path, menu=False):
+        """Ctrl+O (or, with `menu`, the first entry of the box's menu), `path` typed into the
+        dialog 打开文件, Return."""
+        if menu:
+            self.click(BOX, button=3)
+            time.sleep(0.5)
+            self.key("Down")
+            self.key("Return")
+        else:
+            self.key("ctrl+o")
         wait_for(lambda: self.xdo_search("打开文件"), what="the open dialog")
         time.sleep(0.5)
         self.key("ctrl+a")
@@ -377,7 +384,7 @@ class window_on_x(unittest.TestCase):
             f.write(text.encode("gb18030"))
         self.start()
         self.click(BOX)
-        self.open_with_ctrl_o(path)
+        self.open_file(path)
         wait_for(lambda: self.xdo_search("文件编码"), what="the encoding question")
         time.sleep(0.5)
         self.key("Return")  # its default: open in GB18030
@@ -390,8 +397,8 @@ class window_on_x(unittest.TestCase):
 
     def test_a_large_file_is_counted_behind_its_progress(self):
         """200 MB, too large for the box: counted from the file while the window redraws its
-        progress, then ranked as cipin-cli ranks the file; opened again and cancelled with
-        Escape, it adds nothing."""
+        progress, then ranked as cipin-cli ranks the file; opened again through the box's menu
+        and cancelled with Escape, it adds nothing."""
         path = os.path.join(self.work, "large.txt")
         with open(os.environ["CIPIN_BENCH_TEXT"], "rb") as f:
             data = f.read()
@@ -400,7 +407,7 @@ class window_on_x(unittest.TestCase):
                 f.write(data)
         self.start()
         self.click(BOX)
-        self.open_with_ctrl_o(path)
+        self.open_file(path)
         seen = set()
         wait_for(lambda: self.progress_titles(seen), what="the progress dialog")
         wait_for(lambda: not self.progress_titles(seen), seconds=240, what="the count's end")
@@ -411,8 +418,8 @@ class window_on_x(unittest.TestCase):
                                   text=True).stdout.split("\n")
         self.assertEqual(lines[:3], expected[:3])
 
-        self.click(BOX)
-        self.open_with_ctrl_o(path)
+        # Opened again from the box's own menu, whose first entry is 打开文件….
+        self.open_file(path, menu=True)
         wait_for(lambda: self.progress_titles(set()), what="the progress dialog")
         time.sleep(0.3)
         self.key("Escape")
