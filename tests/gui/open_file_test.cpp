@@ -346,6 +346,32 @@ class open_file_test : public QObject {
     QCOMPARE(open_boxes(w), QStringList());
   }
 
+  // A file cut short by another program while the window counts it adds nothing and says why.
+  void a_file_cut_short_while_counted_adds_nothing() {
+    const QString path = at("shrinking.txt");
+    {
+      std::string text;
+      while (text.size() < (std::size_t{64} << 20)) text += kArticle;
+      write_file(path, text);
+    }
+    captured_output out;
+    captured_stderr err;
+    main_window w(out.file());
+    w.show();
+    w.open_path(path);
+    QVERIFY(w.counting() != nullptr);
+    QVERIFY(QFile::resize(path, 1 << 20));
+    QTRY_VERIFY_WITH_TIMEOUT(w.counting() == nullptr, 60000);
+    QCOMPARE(err.lines().size(), 1);
+    QVERIFY2(
+        err.lines().first().startsWith("cipin: " + path + ": the file shrank while it was read ("),
+        qPrintable(err.lines().first()));
+    QCOMPARE(open_boxes(w).size(), 1);
+    QCOMPARE(w.tally().words(), std::size_t(0));
+    QCOMPARE(out.take(), QString());
+    close_boxes(w);
+  }
+
   // A user dictionary and stop words chosen in the dialog change the next press as --dict and
   // --stopwords change cipin-cli's; a refused file leaves the choice before it in force.
   void the_users_words_change_the_next_press() {
