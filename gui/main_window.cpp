@@ -15,6 +15,7 @@
 #include <QShortcut>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 #include <exception>
 #include <new>
 #include <thread>
@@ -321,6 +322,11 @@ QString main_window::set_vocabulary(const vocabulary_files& files) {
                    !files.dictionaries.empty() || !files.kept_phrases.empty() ||
                    !files.stop_words.empty() || !files.merge_tables.empty();
   btn_cipin->setToolTip(own ? QStringLiteral("按“词典与规则”中所选的文件查词频") : QString());
+  // Said where the next press is made, for a few seconds.
+  QToolTip::showText(btn_cipin->mapToGlobal(QPoint(0, btn_cipin->height())),
+                     own ? QStringLiteral("从下一次查词频起，按所选的词典与规则查词频")
+                         : QStringLiteral("从下一次查词频起，按内置词典查词频"),
+                     btn_cipin, QRect(), 5000);
   return {};
 }
 

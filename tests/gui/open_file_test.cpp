@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -391,6 +392,9 @@ class open_file_test : public QObject {
     dialog->path_field(rules_dialog::stop_words)->setText(at("stop.txt"));
     dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     QVERIFY(!dialog->isVisible());
+    // The window says from when the choice holds.
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QString("从下一次查词频起，按所选的词典与规则查词频"));
     w.text_box()->setPlainText(QString::fromStdString(kArticle));
     press(w);
     QCOMPARE(out.take(),
