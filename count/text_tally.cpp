@@ -5,12 +5,15 @@
 
 namespace cipin {
 
+std::string merge_conflict(const merge_table& merge, const cut_choice& choice) {
+  const script_converter* converter = choice.rules_converter();
+  return converter ? merge.conflict_by(*converter) : std::string();
+}
+
 text_tally::text_tally(tally_rules rules, cut_choice choice)
     : rules_(std::move(rules)), choice_(choice), total_(make_counts()), text_(make_counts()) {
-  if (const script_converter* converter = choice_.rules_converter()) {
-    if (std::string fault = rules_.merge.conflict_by(*converter); !fault.empty()) {
-      throw std::invalid_argument(fault);
-    }
+  if (std::string fault = merge_conflict(rules_.merge, choice_); !fault.empty()) {
+    throw std::invalid_argument(fault);
   }
 }
 

@@ -43,11 +43,15 @@ struct tally_rules {
 // text, in the text's order of first occurrence.
 using text_words = std::vector<std::pair<word_interner::id, std::uint64_t>>;
 
+// merge_conflict: "" or, when two words of different groups of `merge` are one word by the
+// conversion `choice` may cut in (its rules_converter), the report that names them ("PLACE: WORD
+// is also in the group of PLACE (both are WORD converted)"): counted converted, they could not be
+// told apart, so no total ranks by such a table. Throws std::bad_alloc.
+std::string merge_conflict(const merge_table& merge, const cut_choice& choice);
+
 class text_tally {
  public:
-  // Throws std::bad_alloc; std::invalid_argument with the report when two words of different
-  // merge groups are one word by the conversion the choice may cut in ("PLACE: WORD is also in the
-  // group of PLACE (both are WORD converted)"): counted converted, they could not be told apart.
+  // Throws std::bad_alloc; std::invalid_argument with merge_conflict's report.
   explicit text_tally(tally_rules rules, cut_choice choice = cut_choice());
 
   // add: counts the words of the whole text `text` (UTF-8; a byte-order mark at its start is left

@@ -64,11 +64,9 @@ void word_tally::set_choice(cut_choice choice) {
 }
 
 void word_tally::set_rules(word_set stop_words, merge_table merge) {
-  // The check text_tally makes, made now so that ranking never meets it.
-  if (const script_converter* converter = choice_.rules_converter()) {
-    if (std::string fault = merge.conflict_by(*converter); !fault.empty()) {
-      throw std::invalid_argument(fault);
-    }
+  // Checked now, so that ranking never meets it.
+  if (std::string fault = merge_conflict(merge, choice_); !fault.empty()) {
+    throw std::invalid_argument(fault);
   }
   stop_words_ = std::move(stop_words);
   merge_ = std::move(merge);

@@ -13,15 +13,6 @@ namespace {
 
 constexpr std::size_t kSample = std::size_t{64} << 10;
 
-bool starts_with_byte_order_mark(std::string_view bytes) {
-  for (std::string_view mark :
-       {std::string_view("\xEF\xBB\xBF"), std::string_view("\xFF\xFE"),
-        std::string_view("\xFE\xFF"), std::string_view("\0\0\xFE\xFF", 4)}) {
-    if (bytes.substr(0, mark.size()) == mark) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 file_plan plan_opening(const std::string& path) {
@@ -42,7 +33,8 @@ file_plan plan_opening(const std::string& path) {
     plan.fault = fault;
     return plan;
   }
-  if (starts_with_byte_order_mark(sample)) return plan;
+  // UTF-16 or UTF-32 by its mark, as text_input reads it (UTF-8's own mark is UTF-8).
+  if (encoding_of_mark(sample)) return plan;
   const std::optional<std::size_t> bad = find_invalid_utf8(sample);
   // A sample may end inside a character; what follows it decides that.
   const bool cut_short = sample.size() == kSample && bad && *bad + 4 > sample.size();

@@ -25,6 +25,14 @@ void ask_for_room(std::size_t bytes) {
   ::operator delete(room);
 }
 
+// Files and other URLs are the window's to open, never text for the box: a drag that brings them
+// is accepted here, over the box's own handling.
+bool takes_urls(QDropEvent* event) {
+  if (!event->mimeData()->hasUrls()) return false;
+  event->acceptProposedAction();
+  return true;
+}
+
 }  // namespace
 
 bool input_box::replace_text(const QString& text) {
@@ -54,28 +62,19 @@ void input_box::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void input_box::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasUrls()) {
-    event->acceptProposedAction();
-    return;
-  }
-  QPlainTextEdit::dragEnterEvent(event);
+  if (!takes_urls(event)) QPlainTextEdit::dragEnterEvent(event);
 }
 
 void input_box::dragMoveEvent(QDragMoveEvent* event) {
-  if (event->mimeData()->hasUrls()) {
-    event->acceptProposedAction();
-    return;
-  }
-  QPlainTextEdit::dragMoveEvent(event);
+  if (!takes_urls(event)) QPlainTextEdit::dragMoveEvent(event);
 }
 
 void input_box::dropEvent(QDropEvent* event) {
-  if (event->mimeData()->hasUrls()) {
-    event->acceptProposedAction();
-    emit urls_dropped(event->mimeData()->urls());
+  if (!takes_urls(event)) {
+    QPlainTextEdit::dropEvent(event);
     return;
   }
-  QPlainTextEdit::dropEvent(event);
+  emit urls_dropped(event->mimeData()->urls());
 }
 
 bool input_box::canInsertFromMimeData(const QMimeData* source) const {

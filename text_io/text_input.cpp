@@ -16,10 +16,7 @@
 #include "text_io/utf8_check.h"
 
 namespace cipin {
-namespace {
 
-// The encoding that a byte-order mark at the start of `head` names, other than UTF-8's own (which
-// needs nothing: the mark is a character of its own, never counted).
 std::optional<std::string> encoding_of_mark(std::string_view head) {
   if (head.starts_with(std::string_view("\xFF\xFE\0\0", 4))) return "UTF-32LE";
   if (head.starts_with(std::string_view("\0\0\xFE\xFF", 4))) return "UTF-32BE";
@@ -27,6 +24,8 @@ std::optional<std::string> encoding_of_mark(std::string_view head) {
   if (head.starts_with("\xFE\xFF")) return "UTF-16BE";
   return std::nullopt;
 }
+
+namespace {
 
 std::string invalid_in(const std::string& encoding, std::size_t offset) {
   return "invalid " + encoding + " at byte " + std::to_string(offset);

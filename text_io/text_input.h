@@ -77,6 +77,11 @@ class memory_source final : public byte_source {
   std::string_view rest_;
 };
 
+// encoding_of_mark: the encoding that a byte-order mark at the start of `head` names, other than
+// UTF-8's own (which needs nothing: the mark is a character of its own, never counted); a text
+// read as UTF-8 is read in it instead.
+std::optional<std::string> encoding_of_mark(std::string_view head);
+
 // Whom a hint at another encoding is for: a text to count, whose encoding --encoding names, or a
 // file of the user's own (stop words, merge table, idf table), which is always read as UTF-8 (or
 // UTF-16 or UTF-32 with a byte-order mark), whatever --encoding says.

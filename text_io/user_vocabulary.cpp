@@ -4,6 +4,7 @@
 #include <new>
 #include <string_view>
 
+#include "count/text_tally.h"
 #include "text_io/kept_phrase_file.h"
 #include "text_io/merge_file.h"
 #include "text_io/stop_words.h"
@@ -58,15 +59,10 @@ struct vocabulary_loader {
     const script_converter* converter = cut_choice(files.text_script).rules_converter();
     if (!files.dictionaries.empty()) {
       converted_words also;
-      try {
-        v->user_ = std::make_unique<user_words>(dictionary);
-        if (converter) {
-          v->converted_user_ = std::make_unique<user_words>(dictionary);
-          also = {converter, v->converted_user_.get()};
-        }
-      } catch (const std::bad_alloc&) {
-        got.out_of_memory = "the dictionary " + name(files.dictionaries.front());
-        return;
+      v->user_ = std::make_unique<user_words>(dictionary);
+      if (converter) {
+        v->converted_user_ = std::make_unique<user_words>(dictionary);
+        also = {converter, v->converted_user_.get()};
       }
       if (!read_each(files.dictionaries, "the dictionary ",
                      [&](file_source& file, const std::string& named) {
@@ -91,21 +87,13 @@ struct vocabulary_loader {
                    })) {
       return;
     }
-    if (converter) {
-      try {
-        got.error = v->merge_.conflict_by(*converter);
-      } catch (const std::bad_alloc&) {
-        got.out_of_memory = "the merge table " + name(files.merge_tables.front());
-        return;
-      }
-      if (!got.error.empty()) return;
-    }
     const user_words* user = v->user_ && !v->user_->empty() ? v->user_.get() : nullptr;
     const user_words* converted_user =
         v->converted_user_ && !v->converted_user_->empty() ? v->converted_user_.get() : nullptr;
     v->choice_ = cut_choice(files.text_script, user, converted_user, &dictionary)
                      .with_kept(&v->kept_, &v->converted_kept_);
-    got.vocabulary = std::move(v);
+    got.error = merge_conflict(v->merge_, v->choice_);
+    if (got.error.empty()) got.vocabulary = std::move(v);
   }
 };
 
