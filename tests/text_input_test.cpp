@@ -145,6 +145,26 @@ TEST(text_input, EveryEncodingDecodesByChunksAsWhole) {
   }
 }
 
+// SCSU quotes one character from a window above the BMP (SQ2 after SDX set window 2 there): the
+// quote ends with that character, wherever the UTF-16 it is written into fills up. The quoted
+// character is put after 0 to 80 characters of the window, one byte and two units each, so that
+// it falls on every place of the decoder's buffer.
+TEST(text_input, AQuotedCharacterAboveTheBmpEndsItsQuoteWhereverItFalls) {
+  const std::string window = "\x0B\x57\x4A";  // SDX: window 2 at U+CA500, and into it
+  const std::string quoted = "\x03\x8F";      // SQ2: U+CA50F, once
+  for (std::size_t before = 0; before <= 80; ++before) {
+    const std::string bytes = window + std::string(before, '\xA0') + quoted + "g";
+    const whole_decoded whole = whole_decode(bytes, "SCSU");
+    ASSERT_EQ(whole.bad_byte, std::string::npos);
+    ASSERT_TRUE(whole.utf8.ends_with("\xF3\x8A\x94\x8Fg"));
+    for (std::size_t chunk : {1, 2, 3, 16, 256 << 10}) {
+      SCOPED_TRACE(std::to_string(before) + " before, chunks of " + std::to_string(chunk));
+      const read_result got = read_all(bytes, "SCSU", chunk);
+      EXPECT_EQ(got.end, text_input::status::end) << got.fault;
+      EXPECT_EQ(joined(got.pieces), whole.utf8);
+    }
+  }
+}
 // A bad sequence that starts 1 to 3 bytes before a chunk ends is reported at its first byte,
 // as it is within a chunk and in the whole text.
 TEST(text_input, AFaultIsReportedAtItsFirstByteAcrossAChunksEnd) {

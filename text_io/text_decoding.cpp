@@ -69,10 +69,13 @@ std::size_t stream_decoder::fault_in(void* before, std::string_view bytes, bool 
 
 std::size_t stream_decoder::decode(std::string_view bytes, bool last, std::string& out) {
   auto* conv = static_cast<UConverter*>(converter_);
-  // Most converters write at most one unit a byte, plus what a character begun in the chunk
-  // before adds; those that write more (SCSU, BOCU-1, UTF-7) get room as they ask for it.
-  if (utf16_.size() < bytes.size() + 8) {
-    utf16_.resize(bytes.size() + 8);
+  // No converter but those of tables mapping one byte to a string writes more than two units a
+  // byte (SCSU and BOCU-1 write a character above the BMP from one byte), plus what a character
+  // begun in the chunk before adds. The room is made first, not when ICU asks for it: SCSU,
+  // stopped by a full buffer between the two halves of a quoted character, forgets that the
+  // quote has ended and reads the next byte as quoted too.
+  if (utf16_.size() < 2 * bytes.size() + 8) {
+    utf16_.resize(2 * bytes.size() + 8);
     offsets_.resize(utf16_.size());
   }
   std::size_t units = 0;
