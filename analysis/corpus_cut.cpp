@@ -6,6 +6,9 @@
 #include <utility>
 
 #include "model/model.h"
+#include "segment/char_class.h"
+#include "segment/kept_phrases.h"
+#include "segment/script_converter.h"
 
 namespace cipin {
 
@@ -49,7 +52,29 @@ corpus_cut::corpus_cut(corpus_cut_options options, corpus_reader* reader)
     : options_(std::move(options)),
       reader_(reader),
       segmenter_(options_.dictionary ? *options_.dictionary : model::builtin(), options_.user),
+      user_(options_.user),
       grams_(options_.gram ? options_.gram : 2) {}
+
+bool corpus_cut::guessed(std::string_view token) const {
+  if (token.size() < 6 || token.size() % 3 != 0) return false;
+  for (std::size_t i = 0; i < token.size(); i += 3) {
+    const auto lead = static_cast<std::uint8_t>(token[i]);
+    // Three bytes of U+4800..U+9FFF begin E4..E9; the range is then checked exactly.
+    if (lead < 0xE4 || lead > 0xE9 || !is_han(static_cast<UChar32>(han_at(token.data() + i)))) {
+      return false;
+    }
+  }
+  std::string converted;
+  if (converter_) token = converted = converter_->convert_word(token);
+  if (user_ && user_->frequency(token)) return false;
+  if (kept_) {
+    const kept_phrases::match m = kept_->next(token, 0);
+    if (m.begin == 0 && m.size == token.size()) return false;
+  }
+  const model& dictionary = options_.dictionary ? *options_.dictionary : model::builtin();
+  const model::node_id n = dictionary.find(token);
+  return n == model::kNoNode || !dictionary.is_word(n);
+}
 
 void corpus_cut::clear() {
   text_ = {};
@@ -84,7 +109,7 @@ void corpus_cut::add_words(std::string_view piece) {
       hits_.push_back(tokens_.size());
       hit_offsets_.push_back(counted_points);
     }
-    tokens_.push_back({begin, t.size(), gap});
+    tokens_.push_back({begin, t.size(), gap, options_.mark_guessed && guessed(t)});
     gap = false;
   });
   code_points_ = cipin::code_points(piece);

@@ -38,6 +38,7 @@ struct corpus_cut_options {
   bool intern = false;                // give each token an id, and count the ids
   unsigned gram = 0;                  // 0 for none: count the n-grams of so many tokens
   const model* dictionary = nullptr;  // the model cut by, null for the built-in one
+  bool mark_guessed = false;          // note which tokens are the HMM's guesses
 };
 
 class corpus_cut;
@@ -59,6 +60,7 @@ class corpus_cut {
     std::size_t begin;
     std::size_t size;
     bool after_gap;
+    bool guessed = false;  // with options.mark_guessed: see guessed() below
   };
 
   // `reader`: null for a cut made for a counting thread; else the total, which hands each piece
@@ -76,7 +78,17 @@ class corpus_cut {
   void set_conversion(const script_converter* converter, const user_words* user,
                       const kept_phrases* kept = nullptr) {
     segmenter_.set_conversion(converter, user, kept);
+    converter_ = converter;
+    user_ = user;
+    kept_ = kept;
   }
+
+  // guessed: whether `token` (one this cut made) is a word the HMM guessed: two Han characters
+  // or more (U+4E00..U+9FD5) that neither the dictionary nor the user's words nor their kept
+  // phrases hold, as the token was cut (converted, where the text is). The HMM joins characters
+  // the dictionary left alone, and its guess of where a word ends is often a character off.
+  // O(token), and a conversion of the token when the text is cut converted.
+  bool guessed(std::string_view token) const;
 
   std::string_view text() const { return text_; }
   std::span<const token> tokens() const { return tokens_; }
@@ -105,6 +117,9 @@ class corpus_cut {
   corpus_cut_options options_;
   corpus_reader* reader_;
   segmenter segmenter_;
+  const script_converter* converter_ = nullptr;
+  const user_words* user_ = nullptr;
+  const kept_phrases* kept_ = nullptr;
   std::string_view text_;
   std::vector<token> tokens_;
   std::uint64_t code_points_ = 0;

@@ -13,6 +13,8 @@
 #include <utility>
 
 #include "analysis/internal/new_word_table.h"
+#include "segment/char_class.h"
+#include "segment/hmm.h"
 #include "segment/script_converter.h"
 
 namespace cipin {
@@ -51,10 +53,13 @@ void new_word_counts::end_strings(char32_t right) {
     std::memmove(chars + t.length, chars, total * sizeof(char32_t));
     std::memcpy(chars, t.chars, t.length * sizeof(char32_t));
     total += t.length;
+    // One character of a guessed word is no token: it is not counted as one (c(x) of a part
+    // counts x as the cut gave it), only within strings of more.
+    if (i == j && t.guessed) continue;
     std::uint16_t split = 0;
     for (std::size_t k = i, at = 0; k < j; ++k) {
       at += run_[k].length;
-      split |= static_cast<std::uint16_t>(1u << at);
+      if (!run_[k + 1].joined) split |= static_cast<std::uint16_t>(1u << at);
     }
     new_word_entry& e = file_->add(new_word_key::of({chars, total}));
     ++e.count;
@@ -83,9 +88,28 @@ void new_word_counts::end_run() {
 void new_word_counts::take(const corpus_cut& piece) {
   const std::string_view text = piece.text();
   bool first = true;
+  const auto push = [&](const run_token& t) {
+    if (!run_.empty()) end_strings(t.first);
+    if (run_.size() == max_length_ + 1) run_.erase(run_.begin());
+    run_.push_back(t);
+  };
   for (const corpus_cut::token& token : piece.tokens()) {
     if (token.after_gap || (first && gap_pending_)) end_run();
     first = false;
+    if (token.guessed) {
+      // The HMM's word is read a character at a time, so that strings may begin and end
+      // inside it: the word it missed by a character is counted where it stands.
+      const std::string_view word = text.substr(token.begin, token.size);
+      for (std::size_t k = 0; k < word.size(); k += 3) {
+        run_token c;
+        c.chars[0] = c.first = c.last = han_at(word.data() + k);
+        c.length = 1;
+        c.guessed = true;
+        c.joined = k > 0;
+        push(c);
+      }
+      continue;
+    }
     run_token t;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data() + token.begin);
     for (std::int32_t i = 0, n = static_cast<std::int32_t>(token.size); i < n;) {
@@ -97,9 +121,7 @@ void new_word_counts::take(const corpus_cut& piece) {
       t.last = static_cast<char32_t>(c);
       ++t.length;
     }
-    if (!run_.empty()) end_strings(t.first);
-    if (run_.size() == max_length_ + 1) run_.erase(run_.begin());
-    run_.push_back(t);
+    push(t);
   }
   gap_pending_ = piece.gap_at_end();
   if (gap_pending_) end_run();
@@ -149,7 +171,7 @@ void new_word_counts::merge(const new_word_counts& other) {
 
 namespace {
 
-constexpr char kMagic[8] = {'c', 'i', 'p', 'n', 'e', 'w', 'w', '1'};
+constexpr char kMagic[8] = {'c', 'i', 'p', 'n', 'e', 'w', 'w', '2'};
 
 }  // namespace
 
@@ -198,6 +220,14 @@ bool holds_han(std::span<const char32_t> chars) {
   return false;
 }
 
+// The margin below which the HMM's reading lowers a score no further: the string is then as
+// good as never one word to it, and the figures past that are its tables' stand-ins for zero.
+constexpr double kLeastLikelyMargin = -8;
+
+// The share of a piece's count that a string one piece longer must hold for a string inside it
+// to be taken for its fragment.
+constexpr double kAddedShare = 0.05;
+
 void append_utf8(std::string& out, std::span<const char32_t> chars) {
   for (const char32_t c : chars) {
     char buffer[4];
@@ -242,6 +272,18 @@ new_word_judge dictionary_judge(const cut_choice& choice, const word_set* stop_w
     if (held_by(word, user)) return true;
     return converter && held_by(converter->convert_word(word), converted_user);
   };
+  judge.one_word = [dictionary, converter](std::string_view word) {
+    std::string converted;
+    if (converter) word = converted = converter->convert_word(word);
+    if (word.size() < 6 || word.size() % 3 != 0) return 0.0;  // two Han characters or more
+    for (std::size_t i = 0; i < word.size(); i += 3) {
+      UChar32 c = 0;
+      std::size_t at = i;
+      U8_NEXT_UNSAFE(word.data(), at, c);
+      if (at != i + 3 || !is_han(c)) return 0.0;
+    }
+    return one_word_margin(*dictionary, word);
+  };
   if (stop_words && !stop_words->empty()) {
     judge.stop = [stop_words, converter](std::string_view token) {
       if (stop_words->contains(std::string(token))) return true;
@@ -260,17 +302,40 @@ std::vector<new_word> rank_new_words(const new_word_counts& counts, const new_wo
     const new_word_entry* e = table.find(new_word_key::of(part));
     return e ? static_cast<double>(e->count) : 0.0;
   };
-  // The most a string one token longer was seen, for each string that is its first or last
-  // tokens: a string seen nearly always inside one longer one is a fragment of it.
+  // The most a string one piece longer was seen, for each string that is the rest of it: a
+  // string seen nearly always inside one longer one is a fragment of it. The piece is the first
+  // or last token of the longer one's usual cut; or, where the longer one is no dictionary word
+  // and its cut puts no boundary after its first (before its last) character, that character:
+  // the HMM's guesses are read a character at a time, and a guessed name's last characters
+  // are seen wherever the name is. A piece seen everywhere (的, 了) tells nothing of what it is
+  // added to: the longer string must hold at least kAddedShare of the piece's count.
   std::unordered_map<std::uint32_t, std::uint64_t> inside;
   const auto entries = table.entries();
+  std::string word;
   for (const new_word_entry& e : entries) {
+    if (e.count < options.min_count) continue;
     const std::uint16_t split = e.usual_split();
-    if (e.count < options.min_count || split == 0) continue;
     const std::size_t n = e.key.chars(chars);
-    const auto [first, last] = token_ends(split, n);
-    for (const auto [from, to] : {std::pair<std::size_t, std::size_t>{first, n},
-                                  std::pair<std::size_t, std::size_t>{0, last}}) {
+    std::pair<std::size_t, std::size_t> rests[4];  // [from, to) of each rest
+    std::size_t count = 0;
+    if (split != 0) {
+      const auto [first, last] = token_ends(split, n);
+      rests[count++] = {first, n};
+      rests[count++] = {0, last};
+    }
+    if (n >= 3 && (split & (2u | 1u << (n - 1))) != (2u | 1u << (n - 1))) {
+      word.clear();
+      append_utf8(word, std::span<const char32_t>(chars, n));
+      if (!judge.held || !judge.held(word)) {
+        if (!(split >> 1 & 1)) rests[count++] = {1, n};
+        if (!(split >> (n - 1) & 1)) rests[count++] = {0, n - 1};
+      }
+    }
+    for (const auto [from, to] : std::span(rests, count)) {
+      const std::span<const char32_t> added = from == 0
+                                                  ? std::span<const char32_t>(chars + to, n - to)
+                                                  : std::span<const char32_t>(chars, from);
+      if (static_cast<double>(e.count) < kAddedShare * count_of(added)) continue;
       const new_word_entry* part =
           table.find(new_word_key::of(std::span<const char32_t>(chars + from, to - from)));
       if (!part) continue;
@@ -303,8 +368,18 @@ std::vector<new_word> rank_new_words(const new_word_counts& counts, const new_wo
     double at_boundaries = 1, anywhere = 1;
     for (std::size_t k = 1; k < n; ++k) {
       const bool boundary = split >> k & 1;
-      const double larger = std::max(count_of(all.first(k)), count_of(all.subspan(k)));
-      const double held = c / (boundary ? std::max(larger, c) : larger + c);
+      const double ca = count_of(all.first(k)), cb = count_of(all.subspan(k));
+      const double larger = std::max(ca, cb);
+      static const double P = getenv("GP") ? atof(getenv("GP")) : 100;
+      double held;
+      if (P >= 100)
+        held = c / (boundary ? std::max(larger, c) : larger + c);
+      else {
+        const double A = boundary ? std::max(ca, c) : ca + c,
+                     B = boundary ? std::max(cb, c) : cb + c;
+        held = c /
+               (P == 0 ? std::sqrt(A * B) : std::pow((std::pow(A, P) + std::pow(B, P)) / 2, 1 / P));
+      }
       if (boundary) at_boundaries = std::min(at_boundaries, held);
       anywhere = std::min(anywhere, held);
     }
@@ -312,7 +387,12 @@ std::vector<new_word> rank_new_words(const new_word_counts& counts, const new_wo
     row.cohesion = std::pow(at_boundaries, 0.7) * std::pow(anywhere, 0.3);
     row.left_variety = variety(e.left, e.left_edges);
     row.right_variety = variety(e.right, e.right_edges);
-    row.score = std::pow(row.cohesion, 1.3) * std::min(row.left_variety, row.right_variety);
+    if (judge.one_word) {
+      row.likeness = std::exp(std::max(judge.one_word(row.word), kLeastLikelyMargin));
+    }
+    static const double CE = getenv("CE") ? atof(getenv("CE")) : 1.3;
+    row.score =
+        std::pow(row.cohesion, CE) * std::min(row.left_variety, row.right_variety) * row.likeness;
     rows.push_back(std::move(row));
   }
   const auto ahead = [](const new_word& a, const new_word& b) {

@@ -23,7 +23,12 @@
 //   - variety: on each side, how many different characters are seen beside w, a run's edge
 //     counting as a new one each time, as ln(1 + that number); the smaller side's. A word is
 //     used in many places; a fragment of a longer word has the same neighbour nearly always.
-//   - score: cohesion^1.3 × variety.
+//   - likeness: how probable the segmenter's HMM finds w as one word, against its likeliest
+//     cut of w: e^(one_word_margin), 1 when it would keep w whole, never below e^-8. Its tables
+//     were learnt from text cut by people: a word the dictionary lacks still reads as a word to
+//     it (names, terms, a word of 3 characters the HMM would split as 2 + 1 less so), while a
+//     string that holds a function character (你可以, 使用了, 的文件) reads as several.
+//   - score: cohesion^1.3 × variety × likeness.
 // A string seen within one string a token longer (its first or last tokens) at least 9 times in
 // 10 is a fragment of that one, and is left out: the longer one stands for it. Every figure is
 // a sum over occurrences, so counts made apart and merged give what counting them together
@@ -71,6 +76,13 @@ class new_word_counts : public corpus_reader {
 
   unsigned max_length() const { return max_length_; }
 
+  // cut_options: how the corpus_cut whose pieces this takes must cut: by `dictionary` (null: the
+  // built-in one), the HMM's guesses marked. Pieces cut otherwise are counted as if the HMM had
+  // guessed no word.
+  static corpus_cut_options cut_options(const model* dictionary = nullptr) {
+    return {.dictionary = dictionary, .mark_guessed = true};
+  }
+
   // start_file, take, end_file: a file's pieces in order. Strings never span files; a file's
   // strings join the total only at its good end (end_file(true)); end_file(false) forgets
   // them. take: O(tokens · max_length). Throws std::bad_alloc (the file is then as if it
@@ -105,6 +117,10 @@ class new_word_counts : public corpus_reader {
     char32_t chars[kMaxLength];
     unsigned length = 0;  // code points; past max_length only first and last are kept
     char32_t first = 0, last = 0;
+    // A character of a word the HMM guessed, each such a token of its own here; `joined`: the
+    // guessed word goes on from the character before.
+    bool guessed = false;
+    bool joined = false;
   };
   // end_strings: the strings that end at the run's last token are seen once more, `right`
   // after them (0: the run's edge).
@@ -129,6 +145,7 @@ struct new_word {
   double cohesion = 0;
   double left_variety = 0;
   double right_variety = 0;
+  double likeness = 1;
   double score = 0;
 };
 
@@ -138,12 +155,17 @@ struct new_word_judge {
   std::function<bool(std::string_view word)> held;
   // stop: whether a token is a stop word; null for none.
   std::function<bool(std::string_view token)> stop;
+  // one_word: how the segmenter's HMM reads the word, as one_word_margin (segment/hmm.h): 0
+  // when it would keep it whole, less the likelier it cuts it; null for 0 always.
+  std::function<double(std::string_view word)> one_word;
 };
 
 // dictionary_judge: the judge of a corpus cut as `choice` says. A string is held when the
 // dictionary every text is cut by (with the user's words beside it) holds it as written, or,
 // where texts may be cut converted, its conversion (with the converted user words); a token is
-// a stop word when `stop_words` (null: none) holds it as written or converted. `choice` and
+// a stop word when `stop_words` (null: none) holds it as written or converted. one_word is the
+// margin of the model the texts are cut by, for the word as they are cut (converted where they
+// may be), when that is Han characters (U+4E00..U+9FD5) only; 0 for any other. `choice` and
 // `stop_words` must outlive the judge.
 new_word_judge dictionary_judge(const cut_choice& choice, const word_set* stop_words);
 

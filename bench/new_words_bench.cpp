@@ -19,7 +19,7 @@ namespace {
 
 new_word_counts count_bench_text(std::size_t max_grams) {
   new_word_counts counts(6, max_grams);
-  corpus_cut cut;
+  corpus_cut cut(new_word_counts::cut_options());
   counts.add_text(cut, cut_choice(), bench_text());
   return counts;
 }

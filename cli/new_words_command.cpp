@@ -10,8 +10,7 @@ namespace cipin {
 
 int run_new_words(const cli_options& options, const count_inputs& inputs, std::FILE* out,
                   std::FILE* err) {
-  corpus_cut_options cut;
-  cut.dictionary = &inputs.choice.dictionary();
+  const corpus_cut_options cut = new_word_counts::cut_options(&inputs.choice.dictionary());
   new_word_counts counts(options.max_length);
   corpus_cut total(cut, &counts);
   parallel_pieces<corpus_cut> cutter(

@@ -12,7 +12,7 @@ files at the paths given (a shared file system, or paths on every machine).
 
 With --new-words, each worker counts its files' strings into a cipin.analyse.NewWords instead,
 and the words the dictionary lacks are written as cipin-cli --new-words --format tsv writes
-them: word, count, cohesion, left and right variety, score.
+them: word, count, cohesion, left and right variety, likeness, score.
 
     examples/dask_count.py novel1.txt novel2.txt --workers 4 --top 20
     examples/dask_count.py corpus/*.txt --scheduler tcp://10.0.0.5:8786 --top 0
@@ -109,7 +109,7 @@ def main(argv=None):
     out = sys.stdout
     if options.new_words:
         for row in total.rows(options.top, options.min_count):
-            out.write("%s\t%d\t%r\t%r\t%r\t%r\n" % row)
+            out.write("%s\t%d\t%r\t%r\t%r\t%r\t%r\n" % row)
     else:
         for word, n in total.top(options.top):
             out.write("%s\t%d\n" % (word, n))

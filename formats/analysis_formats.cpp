@@ -155,13 +155,14 @@ std::string format_spread(const std::vector<spread_row>& rows,
 
 std::string format_new_words(const std::vector<new_word>& rows, ranking_format format) {
   if (format == ranking_format::lines) {
-    return aligned_table({"word", "count", "cohesion", "left", "right", "score"}, rows,
+    return aligned_table({"word", "count", "cohesion", "left", "right", "likeness", "score"}, rows,
                          [](const new_word& r) {
                            return std::vector<std::string>{r.word,
                                                            std::to_string(r.count),
                                                            double_text(r.cohesion),
                                                            double_text(r.left_variety),
                                                            double_text(r.right_variety),
+                                                           double_text(r.likeness),
                                                            double_text(r.score)};
                          });
   }
@@ -172,12 +173,14 @@ std::string format_new_words(const std::vector<new_word>& rows, ranking_format f
     const std::string cohesion = double_text(r.cohesion);
     const std::string left = double_text(r.left_variety);
     const std::string right = double_text(r.right_variety);
+    const std::string likeness = double_text(r.likeness);
     const std::string score = double_text(r.score);
     table.row(out, {{"word", r.word},
                     {"count", count, field::kNumber},
                     {"cohesion", cohesion, field::kNumber},
                     {"left_variety", left, field::kNumber},
                     {"right_variety", right, field::kNumber},
+                    {"likeness", likeness, field::kNumber},
                     {"score", score, field::kNumber}});
   }
   return out + table.end();

@@ -54,8 +54,8 @@ std::string format_keyness(const std::vector<keyness_row>& rows, ranking_format 
 std::string format_spread(const std::vector<spread_row>& rows,
                           const std::vector<std::string>& file_names, ranking_format format);
 
-// format_new_words: word, count, cohesion, left variety, right variety, score (json: "word",
-// "count", "cohesion", "left_variety", "right_variety", "score").
+// format_new_words: word, count, cohesion, left variety, right variety, likeness, score (json:
+// "word", "count", "cohesion", "left_variety", "right_variety", "likeness", "score").
 std::string format_new_words(const std::vector<new_word>& rows, ranking_format format);
 
 // format_dictionary_lines: "word frequency" a line, each row's word with the frequency of the

@@ -661,8 +661,9 @@ class new_words_core : shared_by_threads {
     if (!is_known_encoding(encoding)) throw py::value_error("no such encoding: " + encoding);
     std::string fault, warning;
     locked([&] {
-      corpus_cut total({}, &counts_);
-      parallel_pieces<corpus_cut> cutter(1, [] { return corpus_cut(); });
+      corpus_cut total(new_word_counts::cut_options(), &counts_);
+      parallel_pieces<corpus_cut> cutter(1,
+                                         [] { return corpus_cut(new_word_counts::cut_options()); });
       counts_.start_file();
       std::tie(fault, warning) = read_counted(path, encoding, [&](text_input& input) {
         return count_text(input, choice_, cutter, total, cut_as<corpus_cut>, [](const text_cut&) {})
@@ -685,7 +686,8 @@ class new_words_core : shared_by_threads {
     }
   }
 
-  // rank: (word, count, cohesion, left variety, right variety, score) of the top words.
+  // rank: (word, count, cohesion, left variety, right variety, likeness, score) of the top
+  // words.
   py::list rank(std::size_t top, std::uint64_t min_count, const std::vector<std::string>& stop,
                 const std::vector<std::string>& stop_files) {
     word_set stop_words(stop.begin(), stop.end());
@@ -702,9 +704,9 @@ class new_words_core : shared_by_threads {
     });
     return list_of(rows.size(), [&](std::size_t i) {
       const new_word& r = rows[i];
-      return owned(Py_BuildValue("(OKdddd)", new_str(r.word).ptr(),
+      return owned(Py_BuildValue("(OKddddd)", new_str(r.word).ptr(),
                                  static_cast<unsigned long long>(r.count), r.cohesion,
-                                 r.left_variety, r.right_variety, r.score));
+                                 r.left_variety, r.right_variety, r.likeness, r.score));
     });
   }
 
@@ -741,7 +743,7 @@ class new_words_core : shared_by_threads {
   }
   new_word_counts counts_;
   cut_choice choice_;
-  corpus_cut cut_;
+  corpus_cut cut_{new_word_counts::cut_options()};
 };
 
 }  // namespace

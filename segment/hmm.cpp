@@ -1,5 +1,7 @@
 #include "segment/hmm.h"
 
+#include <algorithm>
+
 #include "segment/char_class.h"
 
 namespace cipin {
@@ -60,6 +62,28 @@ void cut_by_hmm(const model& m, std::string_view run, std::vector<std::uint8_t>&
     }
   }
   if (word_start < n) sink(run.substr(3 * word_start));
+}
+
+double one_word_margin(const model& m, std::string_view run) {
+  const std::size_t n = run.size() / 3;
+  const double* emit = m.emissions(han_at(run.data()));
+  double best[fmt::kStates];
+  for (int y = 0; y < fmt::kStates; ++y) best[y] = m.start(y) + emit[y];
+  double whole = best[fmt::kB];
+  for (std::size_t t = 1; t < n; ++t) {
+    emit = m.emissions(han_at(run.data() + 3 * t));
+    const int state = t + 1 < n ? fmt::kM : fmt::kE;
+    whole += m.trans(t > 1 ? fmt::kM : fmt::kB, state) + emit[state];
+    double next[fmt::kStates];
+    for (int y = 0; y < fmt::kStates; ++y) {
+      const auto [p, q] = kPredecessors[y];
+      next[y] = std::max(best[p] + m.trans(p, y), best[q] + m.trans(q, y)) + emit[y];
+    }
+    for (int y = 0; y < fmt::kStates; ++y) best[y] = next[y];
+  }
+  // The whole labelling is one of those the best is taken over: a difference above 0 is
+  // rounding only.
+  return std::min(0.0, whole - std::max(best[fmt::kE], best[fmt::kS]));
 }
 
 }  // namespace cipin

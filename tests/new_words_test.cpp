@@ -2,6 +2,7 @@
 // its table is pruned; files stay apart; a total travels as bytes and merges as files do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,7 +37,7 @@ std::string story(int lines) {
 new_word_counts counted(const std::vector<std::string>& files, std::size_t lines,
                         std::size_t max_grams = new_word_counts::kDefaultMaxGrams) {
   new_word_counts counts(6, max_grams);
-  corpus_cut total({}, &counts);
+  corpus_cut total(new_word_counts::cut_options(), &counts);
   for (const std::string& text : files) {
     counts.start_file();
     std::size_t from = 0, seen = 0;
@@ -76,14 +77,90 @@ std::vector<std::string> words_of(const new_word_counts& counts) {
   return words;
 }
 
+std::uint64_t count_of(const new_word_counts& counts, const std::string& word) {
+  for (const new_word& w : rank_new_words(counts, {}, {.top = 0, .min_count = 1})) {
+    if (w.word == word) return w.count;
+  }
+  return 0;
+}
+
+// The built-in dictionary lacks 洛琳娜; the HMM cuts it 洛|琳娜 at the start of a sentence and
+// after 和 or 是, but guesses 找洛, 向洛 and 对洛 for words: half its occurrences are no string of
+// whole tokens. Read a character at a time inside the guesses, every one counts.
+TEST(new_word_counts, AWordTheHmmGuessedACharacterOffIsCountedWhereItStands) {
+  std::string text;
+  for (const char* sentence : {"我和洛琳娜说。", "就找洛琳娜了。", "是洛琳娜的。", "向洛琳娜说。",
+                               "对洛琳娜笑。", "洛琳娜来了。"}) {
+    text += std::string(sentence) + sentence;
+  }
+  new_word_counts marked;
+  corpus_cut cut(new_word_counts::cut_options());
+  marked.add_text(cut, cut_choice(), text);
+  EXPECT_EQ(count_of(marked, "洛琳娜"), 12u);
+  new_word_counts unmarked;
+  corpus_cut plain;
+  unmarked.add_text(plain, cut_choice(), text);
+  EXPECT_EQ(count_of(unmarked, "洛琳娜"), 6u);
+}
+
+// A string seen only inside one longer string is a fragment of it, and is left out: where the
+// longer one's first or last token holds it (琳娜 of 洛|琳娜), and inside a name the HMM guessed
+// whole (阿蕾 and 蕾莎 of 阿蕾莎). A string that adds to a word a token seen everywhere else (的)
+// does not make the word a fragment: 卡洛琳 comes after 的 each time.
+TEST(new_word_counts, FragmentsAreLeftOutButNotWordsAfterAFunctionWord) {
+  std::string text;
+  for (int i = 0; i < 2; ++i) {
+    text += "我和洛琳娜说。是洛琳娜的。洛琳娜来了。";
+    text += "是阿蕾莎的。我和阿蕾莎说。阿蕾莎来了。";
+    text += "我看见的卡洛琳。你喜欢的卡洛琳来了。他们的卡洛琳说。";
+  }
+  for (int i = 0; i < 150; ++i) text += "好的。";
+  new_word_counts counts;
+  corpus_cut cut(new_word_counts::cut_options());
+  counts.add_text(cut, cut_choice(), text);
+  const std::vector<std::string> words = words_of(counts);
+  const auto has = [&](const char* w) {
+    return std::find(words.begin(), words.end(), w) != words.end();
+  };
+  for (const char* word : {"洛琳娜", "阿蕾莎", "卡洛琳"}) EXPECT_TRUE(has(word)) << word;
+  for (const char* fragment : {"琳娜", "阿蕾", "蕾莎"}) EXPECT_FALSE(has(fragment)) << fragment;
+}
+
+// 你可以, 洛琳娜 and DNS域名 are each seen 40 times between the same neighbours: their cohesion
+// and variety are equal. The HMM reads 你可以 as 你|可以 and 洛琳娜 as one word; it judges no
+// string of other scripts.
+TEST(rank_new_words, TheHmmsReadingRanksAPhraseBelowAWord) {
+  const char* const around[] = {"我", "他", "她", "说", "去", "来", "看", "想", "要", "和"};
+  std::string text;
+  for (int i = 0; i < 40; ++i) {
+    const std::string a = around[i % 10], b = around[(i * 3 + 1) % 10];
+    text += a + "你可以" + b + "。" + b + "洛琳娜" + a + "。" + a + "DNS域名" + b + "。";
+  }
+  new_word_counts counts;
+  corpus_cut cut(new_word_counts::cut_options());
+  counts.add_text(cut, cut_choice(), text);
+  const cut_choice choice;
+  const std::vector<new_word> rows =
+      rank_new_words(counts, dictionary_judge(choice, nullptr), {.top = 3, .min_count = 5});
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[2].word, "你可以");
+  for (const new_word& row : rows) {
+    SCOPED_TRACE(row.word);
+    EXPECT_EQ(row.cohesion, 1.0);
+    EXPECT_DOUBLE_EQ(row.score, std::min(row.left_variety, row.right_variety) * row.likeness);
+    EXPECT_EQ(row.likeness == 1.0, row.word != "你可以");
+  }
+  EXPECT_LT(rows[2].likeness, 0.5);
+}
+
 TEST(new_word_counts, StringsNeverSpanFilesAndABadFileAddsNothing) {
   // 阿蕾 ends one file and 莎 begins the next: 阿蕾莎 is never seen.
   new_word_counts counts;
-  corpus_cut cut;
+  corpus_cut cut(new_word_counts::cut_options());
   counts.add_text(cut, cut_choice(), "阿蕾");
   counts.add_text(cut, cut_choice(), "莎在");
   counts.start_file();
-  corpus_cut total({}, &counts);
+  corpus_cut total(new_word_counts::cut_options(), &counts);
   total.add_words("卡洛琳卡洛琳");
   counts.end_file(false);
   for (const std::string& w : words_of(counts)) {
@@ -105,7 +182,7 @@ TEST(new_word_counts, ATotalTravelsAsBytesAndMergesAsFilesDo) {
   // Cut short by a whole entry (a total of one string less an empty one), it says more strings
   // than it holds.
   new_word_counts one;
-  corpus_cut cut;
+  corpus_cut cut(new_word_counts::cut_options());
   one.add_text(cut, cut_choice(), "甲");
   const std::size_t entry = one.serialize().size() - new_word_counts().serialize().size();
   std::string fewer = both.serialize();

@@ -192,7 +192,7 @@ class NewWords(object):
 
     def rows(self, top=50, min_count=5, stopwords=None):
         """The `top` new words (every one for 0) as (word, count, cohesion, left_variety,
-        right_variety, score), best first; stopwords (a list, or a file of one a line) leaves out
+        right_variety, likeness, score), best first; stopwords (a list, or a file of one a line) leaves out
         those that begin or end with one."""
         if stopwords is None:
             words, files = [], []
@@ -206,7 +206,7 @@ class NewWords(object):
     def top(self, n=50, min_count=5, withWeight=False, stopwords=None):
         """The `n` best new words, or (word, score) with withWeight."""
         rows = self.rows(n, min_count, stopwords)
-        return [(r[0], r[5]) for r in rows] if withWeight else [r[0] for r in rows]
+        return [(r[0], r[-1]) for r in rows] if withWeight else [r[0] for r in rows]
 
     def __getstate__(self):
         return {"max_length": self._core.max_length, "script": self._core.script,

@@ -214,9 +214,11 @@ class _Seen:
         return sum(1 << k for k in range(1, 8) if self.cuts[k] and 2 * self.cuts[k] >= self.count)
 
 
-def new_word_strings(files, max_length=6):
+def new_word_strings(files, max_length=6, guessed=lambda token: False):
     """Every string of whole corpus tokens of a run, up to max_length code points: what it was
-    seen with, each file's strings joining the total after it as new_word_counts joins them."""
+    seen with, each file's strings joining the total after it as new_word_counts joins them. A
+    token guessed(token) is read a character at a time: strings may begin and end inside it,
+    but none is one of its characters alone, and its characters are no boundaries of a cut."""
     total = {}
     for _, _, tokens in files:
         seen = {}
@@ -225,28 +227,34 @@ def new_word_strings(files, max_length=6):
             if gap and run:
                 runs.append(run)
                 run = []
-            run.append(token)
+            if guessed(token):
+                run.extend((ch, True, k > 0) for k, ch in enumerate(token))
+            else:
+                run.append((token, False, False))
         if run:
             runs.append(run)
         for run in runs:
             for j in range(len(run)):
-                right = run[j + 1][0] if j + 1 < len(run) else None
+                right = run[j + 1][0][0] if j + 1 < len(run) else None
                 length = 0
                 for i in range(j, -1, -1):
-                    length += len(run[i])
-                    if len(run[i]) > max_length or length > max_length:
+                    length += len(run[i][0])
+                    if len(run[i][0]) > max_length or length > max_length:
                         break
-                    word = "".join(run[i:j + 1])
+                    if i == j and run[i][1]:
+                        continue
+                    word = "".join(unit[0] for unit in run[i:j + 1])
                     split, at = 0, 0
                     for k in range(i, j):
-                        at += len(run[k])
-                        split |= 1 << at
+                        at += len(run[k][0])
+                        if not run[k + 1][2]:
+                            split |= 1 << at
                     s = seen.get(word)
                     if s is None:
                         s = seen[word] = _Seen()
                     s.count += 1
                     if i > 0:
-                        s.left.add(neighbour_bit(run[i - 1][-1]))
+                        s.left.add(neighbour_bit(run[i - 1][0][-1]))
                     else:
                         s.left_edges += 1
                     if right is not None:
@@ -276,18 +284,72 @@ def _variety(bits, edges):
     return math.log1p(128.0 * math.log(128.0 / zeros) + edges)
 
 
+def hmm_tables():
+    """The segmenter's HMM: the start, transition and emission log-probabilities of its states
+    B, E, M, S, as python3-jieba ships them."""
+    from jieba.finalseg.prob_emit import P as emit
+    from jieba.finalseg.prob_start import P as start
+    from jieba.finalseg.prob_trans import P as trans
+    return start, trans, emit
+
+
+MISSING = -3.14e100
+# The states each state may follow, in the order the segmenter weighs them.
+PREDECESSORS = {"B": "ES", "E": "BM", "M": "BM", "S": "ES"}
+
+
+def one_word_margin(word, tables):
+    """ln P(word labelled B M... E) - ln P(its most probable labelling), at most 0."""
+    start, trans, emit = tables
+    e = lambda state, ch: emit[state].get(ch, MISSING)  # noqa: E731
+    t = lambda a, b: trans[a].get(b, MISSING)  # noqa: E731
+    best = {y: start.get(y, MISSING) + e(y, word[0]) for y in "BEMS"}
+    whole = best["B"]
+    for k in range(1, len(word)):
+        state = "M" if k + 1 < len(word) else "E"
+        whole += t("M" if k > 1 else "B", state) + e(state, word[k])
+        best = {y: max(best[p] + t(p, y), best[q] + t(q, y)) + e(y, word[k])
+                for y, (p, q) in PREDECESSORS.items()}
+    return min(0.0, whole - max(best["E"], best["S"]))
+
+
+def is_hmm_han(ch):
+    return "\u4e00" <= ch <= "\u9fd5"
+
+
 def new_words(files, held, stop=None, min_count=5, top=50, max_length=6):
-    """The rows of --new-words: word, count, cohesion, left and right variety, score."""
-    strings = new_word_strings(files, max_length)
-    # The most a string one token longer was seen, for the string of its first or last tokens.
+    """The rows of --new-words: word, count, cohesion, left and right variety, likeness,
+    score. held: whether the dictionary holds a word (and so does not guess it)."""
+    guessed = lambda token: (len(token) >= 2 and all(map(is_hmm_han, token))  # noqa: E731
+                             and not held(token))
+    strings = new_word_strings(files, max_length, guessed)
+    count_of = lambda x: float(strings[x].count) if x in strings else 0.0  # noqa: E731
+    # The most a string one piece longer was seen, for the string the rest of it: the piece its
+    # first or last token, or, for a string the dictionary does not hold, its first or last
+    # character where its usual cut puts no boundary; the longer string must hold 1 in 20 of
+    # the piece's count.
     inside = {}
     for word, s in strings.items():
-        if s.count < min_count or s.split == 0:
+        if s.count < min_count:
             continue
-        bounds = [k for k in range(1, len(word)) if s.split >> k & 1]
-        for part in (word[bounds[0]:], word[:bounds[-1]]):
+        n = len(word)
+        rests = []
+        if s.split:
+            bounds = [k for k in range(1, n) if s.split >> k & 1]
+            rests += [(bounds[0], n), (0, bounds[-1])]
+        if n >= 3 and not held(word):
+            if not s.split >> 1 & 1:
+                rests.append((1, n))
+            if not s.split >> (n - 1) & 1:
+                rests.append((0, n - 1))
+        for a, b in rests:
+            added = word[b:] if a == 0 else word[:a]
+            if s.count < 0.05 * count_of(added):
+                continue
+            part = word[a:b]
             if part in strings:
                 inside[part] = max(inside.get(part, 0), s.count)
+    tables = hmm_tables()
     rows = []
     for word, s in strings.items():
         if s.count < min_count or len(word) < 2 or not any(is_han(ch) for ch in word):
@@ -304,8 +366,7 @@ def new_words(files, held, stop=None, min_count=5, top=50, max_length=6):
         c = float(s.count)
         at_bounds = anywhere = 1.0
         for k in range(1, len(word)):
-            a, b = strings.get(word[:k]), strings.get(word[k:])
-            larger = float(max(a.count if a else 0, b.count if b else 0))
+            larger = max(count_of(word[:k]), count_of(word[k:]))
             boundary = k in bounds
             h = c / (max(larger, c) if boundary else larger + c)
             if boundary:
@@ -314,10 +375,12 @@ def new_words(files, held, stop=None, min_count=5, top=50, max_length=6):
         cohesion = at_bounds ** 0.7 * anywhere ** 0.3
         left = _variety(s.left, s.left_edges)
         right = _variety(s.right, s.right_edges)
-        score = cohesion ** 1.3 * min(left, right)
-        rows.append((word, s.count, cohesion, left, right, score))
-    rows.sort(key=lambda r: (-r[5], -r[1], r[0].encode()))
+        margin = one_word_margin(word, tables) if all(map(is_hmm_han, word)) else 0.0
+        likeness = math.exp(max(margin, -8.0))
+        score = cohesion ** 1.3 * min(left, right) * likeness
+        rows.append((word, s.count, cohesion, left, right, likeness, score))
+    rows.sort(key=lambda r: (-r[6], -r[1], r[0].encode()))
     if top:
         rows = rows[:top]
-    return "".join(f"{field(w)}\t{n}\t{number(co)}\t{number(l)}\t{number(r)}\t{number(sc)}\n"
-                   for w, n, co, l, r, sc in rows)
+    return "".join(f"{field(w)}\t{n}\t{number(co)}\t{number(l)}\t{number(r)}\t{number(lk)}"
+                   f"\t{number(sc)}\n" for w, n, co, l, r, lk, sc in rows)

@@ -72,12 +72,13 @@ def test_formats_carry_the_same_rows(tmp_path):
     rows = [line.split("\t") for line in tsv.splitlines()]
     js, _, _ = run("--new-words", "--format", "json", path)
     assert [[r["word"], str(r["count"]), repr(r["cohesion"]), repr(r["left_variety"]),
-             repr(r["right_variety"]), repr(r["score"])] for r in json.loads(js)] == rows
+             repr(r["right_variety"]), repr(r["likeness"]), repr(r["score"])]
+            for r in json.loads(js)] == rows
     csv, _, _ = run("--new-words", "--format", "csv", path)
     assert [line.split(",") for line in csv.lstrip("\ufeff").splitlines()] == rows
     lines, _, _ = run("--new-words", path)
     header, *body = lines.splitlines()
-    assert header.split() == ["word", "count", "cohesion", "left", "right", "score"]
+    assert header.split() == ["word", "count", "cohesion", "left", "right", "likeness", "score"]
     assert [line.split() for line in body] == rows
 
 

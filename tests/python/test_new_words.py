@@ -14,7 +14,7 @@ needs_cli = pytest.mark.skipif(not (CLI and BENCH_TEXT), reason="needs CIPIN_CLI
 
 
 def tsv(rows):
-    return "".join("%s\t%d\t%r\t%r\t%r\t%r\n" % row for row in rows)
+    return "".join("%s\t%d\t%r\t%r\t%r\t%r\t%r\n" % row for row in rows)
 
 
 def cli(*args):
@@ -59,7 +59,7 @@ def test_python_ranks_as_the_command_line(parts, options):
     assert words == [line.split("\t")[0] for line in expected.splitlines()]
     weighted = cipin.analyse.new_words(texts, top=20, min_count=min_count,
                                        max_length=max_length, withWeight=True)
-    assert weighted == [(r[0], r[5]) for r in counts.rows(20, min_count)]
+    assert weighted == [(r[0], r[6]) for r in counts.rows(20, min_count)]
 
 
 @needs_cli
