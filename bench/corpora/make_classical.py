@@ -1,9 +1,9 @@
 #!/usr/bin/python3
-"""Writes the literary corpus of bench/new_words_quality.py: the quotations, proverbs and poems
+"""Writes the classical corpus of bench/new_words_quality.py: the quotations, proverbs and poems
 of Debian's fortunes-zh (all but those about Debian and computing), its Tang and Song poems, and
 Lu Xun's 祝福 as texlive-lang-chinese's zhlipsum holds it.
 
-usage: make_literary.py FORTUNES_DIR ZHLIPSUM_UTF8_DEF > literary.txt
+usage: make_classical.py FORTUNES_DIR ZHLIPSUM_UTF8_DEF > classical.txt
     (FORTUNES_DIR: /usr/share/games/fortunes; ZHLIPSUM_UTF8_DEF:
     /usr/share/texlive/texmf-dist/tex/latex/zhlipsum/zhlipsum-utf8.def)
 """
