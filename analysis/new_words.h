@@ -3,7 +3,9 @@
 // theirs; here every string that whole tokens of a run make (no whitespace or punctuation
 // inside), up to max_length characters, is counted, with what is seen beside it, and the strings
 // the dictionary lacks are ranked by how firmly their pieces hold together and how freely the
-// text around them varies.
+// text around them varies. A token the HMM guessed (corpus_cut::guessed) is read a character
+// at a time: strings may begin and end inside it, since the HMM often misses a word's end by a
+// character (找洛|琳娜 for 找|洛琳娜), but none of its characters is counted alone.
 //
 //   cipin::new_word_counts counts(6);
 //   counts.start_file();
@@ -24,15 +26,19 @@
 //     counting as a new one each time, as ln(1 + that number); the smaller side's. A word is
 //     used in many places; a fragment of a longer word has the same neighbour nearly always.
 //   - likeness: how probable the segmenter's HMM finds w as one word, against its likeliest
-//     cut of w: e^(one_word_margin), 1 when it would keep w whole, never below e^-8. Its tables
-//     were learnt from text cut by people: a word the dictionary lacks still reads as a word to
-//     it (names, terms, a word of 3 characters the HMM would split as 2 + 1 less so), while a
-//     string that holds a function character (你可以, 使用了, 的文件) reads as several.
+//     cut of w: e^(one_word_margin), 1 when it would keep w whole, never below e^-8; 1 for a
+//     string with a character outside U+4E00..U+9FD5. Its tables were learnt from text cut by
+//     people: a name or a term the dictionary lacks mostly still reads as a word to it, a
+//     string that holds a function character (你可以, 使用了, 的文件) as several.
 //   - score: cohesion^1.3 × variety × likeness.
-// A string seen within one string a token longer (its first or last tokens) at least 9 times in
-// 10 is a fragment of that one, and is left out: the longer one stands for it. Every figure is
-// a sum over occurrences, so counts made apart and merged give what counting them together
-// gives (unless a table was pruned).
+// A string seen within one string a piece longer at least 9 times in 10 is a fragment of that
+// one, and is left out: the longer one stands for it. The piece is the longer string's first or
+// last token, or, when the dictionary does not hold the longer string and its usual cut puts no
+// boundary there, its first or last character (the rest of a guessed name); and the longer
+// string holds at least 1 in 20 of the piece's occurrences, so that a token seen everywhere
+// (的) makes no word before or after it a fragment. Every figure is a sum over occurrences, so
+// counts made apart and merged give what counting them together gives (unless a table was
+// pruned).
 //
 // Memory: the strings are counted in a table of at most max_grams entries (about 150 bytes
 // each: 2,621,440 of them, about 400 MB, by default; a file being read has a table of its own

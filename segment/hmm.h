@@ -22,8 +22,9 @@ void cut_by_hmm(const model& m, std::string_view run, std::vector<std::uint8_t>&
 
 // one_word_margin: ln P(`run` labelled as one word: B, M…, E) − ln P(its most probable
 // labelling, the one cut_by_hmm cuts by), so at most 0, and 0 when the HMM itself would keep
-// `run` whole. A character the tables give no chance in a state makes it about −3.14e100.
-// `run` as for cut_by_hmm, of two characters or more. O(characters), no allocation.
+// `run` whole. A character the tables give no chance (−3.14e100) in the state one word needs
+// makes it about −3.14e100. `run` as for cut_by_hmm, of two characters or more.
+// O(characters), no allocation.
 double one_word_margin(const model& m, std::string_view run);
 
 }  // namespace cipin
