@@ -42,9 +42,9 @@ double brute_force_margin(const model& m, const std::string& run) {
 TEST(one_word_margin, IsTheWholeLabellingAgainstTheBestOfAll) {
   const model& m = model::builtin();
   // Words, names, phrases of function characters, and strings of rare characters.
-  const char* runs[] = {"象征",   "沉重",   "你可以", "使用了",     "的文件",  "套接字",
-                        "巫妖",   "狮鹫",   "也会",   "寒蝉退士",   "可执行文件", "中华人民共和国",
-                        "龘靐齉", "丶丿乀", "一二"};
+  const char* runs[] = {"象征",       "沉重",           "你可以", "使用了", "的文件",
+                        "套接字",     "巫妖",           "狮鹫",   "也会",   "寒蝉退士",
+                        "可执行文件", "中华人民共和国", "龘靐齉", "丶丿乀", "一二"};
   for (const std::string run : runs) {
     SCOPED_TRACE(run);
     const double got = one_word_margin(m, run);
