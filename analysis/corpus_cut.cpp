@@ -56,14 +56,7 @@ corpus_cut::corpus_cut(corpus_cut_options options, corpus_reader* reader)
       grams_(options_.gram ? options_.gram : 2) {}
 
 bool corpus_cut::guessed(std::string_view token) const {
-  if (token.size() < 6 || token.size() % 3 != 0) return false;
-  for (std::size_t i = 0; i < token.size(); i += 3) {
-    const auto lead = static_cast<std::uint8_t>(token[i]);
-    // The three bytes of U+4000..U+9FFF begin with E4..E9; the range is then checked exactly.
-    if (lead < 0xE4 || lead > 0xE9 || !is_han(static_cast<UChar32>(han_at(token.data() + i)))) {
-      return false;
-    }
-  }
+  if (token.size() < 6 || !han_only(token)) return false;  // two Han characters or more
   std::string converted;
   if (converter_) token = converted = converter_->convert_word(token);
   if (user_ && user_->frequency(token)) return false;

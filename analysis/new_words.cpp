@@ -275,14 +275,8 @@ new_word_judge dictionary_judge(const cut_choice& choice, const word_set* stop_w
   judge.one_word = [dictionary, converter](std::string_view word) {
     std::string converted;
     if (converter) word = converted = converter->convert_word(word);
-    if (word.size() < 6 || word.size() % 3 != 0) return 0.0;  // two Han characters or more
-    for (std::size_t i = 0; i < word.size(); i += 3) {
-      UChar32 c = 0;
-      std::size_t at = i;
-      U8_NEXT_UNSAFE(word.data(), at, c);
-      if (at != i + 3 || !is_han(c)) return 0.0;
-    }
-    return one_word_margin(*dictionary, word);
+    // Two Han characters or more: the HMM judges nothing else.
+    return word.size() >= 6 && han_only(word) ? one_word_margin(*dictionary, word) : 0.0;
   };
   if (stop_words && !stop_words->empty()) {
     judge.stop = [stop_words, converter](std::string_view token) {
@@ -323,12 +317,14 @@ std::vector<new_word> rank_new_words(const new_word_counts& counts, const new_wo
       rests[count++] = {first, n};
       rests[count++] = {0, last};
     }
-    if (n >= 3 && (split & (2u | 1u << (n - 1))) != (2u | 1u << (n - 1))) {
+    const bool head_joined = n >= 3 && !(split >> 1 & 1);
+    const bool tail_joined = n >= 3 && !(split >> (n - 1) & 1);
+    if (head_joined || tail_joined) {
       word.clear();
       append_utf8(word, std::span<const char32_t>(chars, n));
       if (!judge.held || !judge.held(word)) {
-        if (!(split >> 1 & 1)) rests[count++] = {1, n};
-        if (!(split >> (n - 1) & 1)) rests[count++] = {0, n - 1};
+        if (head_joined) rests[count++] = {1, n};
+        if (tail_joined) rests[count++] = {0, n - 1};
       }
     }
     for (const auto [from, to] : std::span(rests, count)) {
@@ -368,18 +364,8 @@ std::vector<new_word> rank_new_words(const new_word_counts& counts, const new_wo
     double at_boundaries = 1, anywhere = 1;
     for (std::size_t k = 1; k < n; ++k) {
       const bool boundary = split >> k & 1;
-      const double ca = count_of(all.first(k)), cb = count_of(all.subspan(k));
-      const double larger = std::max(ca, cb);
-      static const double P = getenv("GP") ? atof(getenv("GP")) : 100;
-      double held;
-      if (P >= 100)
-        held = c / (boundary ? std::max(larger, c) : larger + c);
-      else {
-        const double A = boundary ? std::max(ca, c) : ca + c,
-                     B = boundary ? std::max(cb, c) : cb + c;
-        held = c /
-               (P == 0 ? std::sqrt(A * B) : std::pow((std::pow(A, P) + std::pow(B, P)) / 2, 1 / P));
-      }
+      const double larger = std::max(count_of(all.first(k)), count_of(all.subspan(k)));
+      const double held = c / (boundary ? std::max(larger, c) : larger + c);
       if (boundary) at_boundaries = std::min(at_boundaries, held);
       anywhere = std::min(anywhere, held);
     }
@@ -390,9 +376,8 @@ std::vector<new_word> rank_new_words(const new_word_counts& counts, const new_wo
     if (judge.one_word) {
       row.likeness = std::exp(std::max(judge.one_word(row.word), kLeastLikelyMargin));
     }
-    static const double CE = getenv("CE") ? atof(getenv("CE")) : 1.3;
     row.score =
-        std::pow(row.cohesion, CE) * std::min(row.left_variety, row.right_variety) * row.likeness;
+        std::pow(row.cohesion, 1.3) * std::min(row.left_variety, row.right_variety) * row.likeness;
     rows.push_back(std::move(row));
   }
   const auto ahead = [](const new_word& a, const new_word& b) {

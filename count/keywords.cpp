@@ -1,7 +1,6 @@
 #include "count/keywords.h"
 
 #include <unicode/ucasemap.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <array>
@@ -55,23 +54,13 @@ std::string lower_case(std::string_view word) {
 // Python's float sum of small whole numbers is exact, so the order of adding does not matter.
 double as_double(std::uint64_t n) { return static_cast<double>(n); }
 
-// han_only: whether `word` is Han characters alone, whose lower case is themselves and which no
-// built-in stop word is.
-bool han_only(std::string_view word) {
-  for (std::int32_t i = 0, n = static_cast<std::int32_t>(word.size()); i < n;) {
-    UChar32 c;
-    U8_NEXT(word.data(), i, n, c);
-    if (!is_han(c)) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::span<const std::string_view> builtin_keyword_stop_words() { return kBuiltinStopWords; }
 
 bool is_keyword_stop_word(std::string_view word, const std::unordered_set<std::string>& extra,
                           bool builtin) {
+  // Han characters alone have no lower case of their own, and no built-in stop word is one.
   if (han_only(word)) return !extra.empty() && extra.contains(std::string(word));
   const std::string lower = lower_case(word);
   return (builtin && std::find(kBuiltinStopWords.begin(), kBuiltinStopWords.end(), lower) !=

@@ -1,6 +1,8 @@
 #include "segment/char_class.h"
 
 #include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 #include <array>
 
 namespace cipin {
@@ -14,6 +16,15 @@ bool is_word_char_slow(UChar32 c) {
 bool is_decimal_digit_slow(UChar32 c) { return c >= 0 && u_charType(c) == U_DECIMAL_DIGIT_NUMBER; }
 
 }  // namespace
+
+bool han_only(std::string_view text) {
+  for (std::int32_t i = 0, n = static_cast<std::int32_t>(text.size()); i < n;) {
+    UChar32 c;
+    U8_NEXT(text.data(), i, n, c);
+    if (!is_han(c)) return false;
+  }
+  return true;
+}
 
 const std::uint8_t* ascii_class_bits() {
   static const std::array<std::uint8_t, 128> bits = [] {

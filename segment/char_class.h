@@ -5,11 +5,16 @@
 #include <unicode/umachine.h>
 
 #include <cstdint>
+#include <string_view>
 
 namespace cipin {
 
 // is_han: the CJK ideographs the dictionary and the HMM cover, U+4E00..U+9FD5.
 inline bool is_han(UChar32 c) { return c >= 0x4E00 && c <= 0x9FD5; }
+
+// han_only: whether `text` (UTF-8) is is_han characters alone; true for "", false for an
+// ill-formed sequence.
+bool han_only(std::string_view text);
 
 // han_at: the Han character whose UTF-8 is the three bytes at `p` (every is_han character
 // takes three), without checks.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/corpus_cut.h"
@@ -101,6 +102,16 @@ TEST(new_word_counts, AWordTheHmmGuessedACharacterOffIsCountedWhereItStands) {
   corpus_cut plain;
   unmarked.add_text(plain, cut_choice(), text);
   EXPECT_EQ(count_of(unmarked, "洛琳娜"), 6u);
+}
+
+// What the HMM guessed: two Han characters or more that the dictionary lacks; no word of it, no
+// single character, and no token of other characters however long.
+TEST(corpus_cut, GuessedIsHanTheDictionaryLacks) {
+  const corpus_cut cut(new_word_counts::cut_options());
+  const std::pair<const char*, bool> cases[] = {
+      {"向洛", true},    {"阿蕾莎来", true}, {"中国", false},   {"洛", false},
+      {"Python", false}, {"café", false},    {"洛琳娜é", false}};
+  for (const auto& [token, guessed] : cases) EXPECT_EQ(cut.guessed(token), guessed) << token;
 }
 
 // A string seen only inside one longer string is a fragment of it, and is left out: where the
