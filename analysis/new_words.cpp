@@ -189,6 +189,29 @@ std::string new_word_counts::serialize() const {
   return out;
 }
 
+namespace {
+
+// sound: whether `e`, read from bytes, is an entry counting could have made for strings of at
+// most max_length code points: its key packs 1..max_length code points and nothing after them,
+// and it was cut, and met a run's edge, no more often than seen, only inside the string. The
+// ranking indexes the string's characters by its boundaries, so a changed byte there would
+// read past them.
+bool sound(const new_word_entry& e, unsigned max_length) {
+  char32_t chars[new_word_counts::kMaxLength + 1];
+  const std::size_t n = e.key.chars(chars);
+  if (n == 0 || n > max_length || !(new_word_key::of(std::span(chars, n)) == e.key)) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (chars[i] > 0x10FFFF || U_IS_SURROGATE(chars[i])) return false;
+  }
+  if (e.count == 0 || e.left_edges > e.count || e.right_edges > e.count) return false;
+  for (std::size_t k = 1; k < 8; ++k) {
+    if (e.boundaries[k - 1] > (k < n ? e.count : 0)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 new_word_counts new_word_counts::deserialize(std::string_view bytes) {
   std::uint64_t head[3];
   if (bytes.size() < sizeof kMagic + sizeof head ||
@@ -206,7 +229,13 @@ new_word_counts new_word_counts::deserialize(std::string_view bytes) {
   std::vector<new_word_entry>& entries = counts.total_->entries_for_loading();
   entries.resize(head[2]);
   if (body != 0) std::memcpy(entries.data(), bytes.data() + sizeof kMagic + sizeof head, body);
+  for (const new_word_entry& e : entries) {
+    if (!sound(e, counts.max_length_)) throw std::invalid_argument("damaged new-word counts");
+  }
   counts.total_->rebuild_index();
+  for (const new_word_entry& e : entries) {
+    if (counts.total_->find(e.key) != &e) throw std::invalid_argument("damaged new-word counts");
+  }
   return counts;
 }
 

@@ -107,7 +107,9 @@ class new_word_counts : public corpus_reader {
 
   // serialize, deserialize: the total as bytes, for counts made elsewhere (another process or
   // machine) and merged here. deserialize throws std::invalid_argument for bytes that are not
-  // a total of this version.
+  // a total of this version, or one damaged on its way (an entry no counting makes: a string
+  // longer than its max_length or of no character, cut or seen at an edge more often than seen,
+  // a string twice). O(bytes).
   std::string serialize() const;
   static new_word_counts deserialize(std::string_view bytes);
 

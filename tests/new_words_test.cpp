@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "analysis/corpus_cut.h"
+#include "analysis/internal/new_word_table.h"
 #include "analysis/new_words.h"
 
 namespace cipin::testing {
@@ -202,6 +205,50 @@ TEST(new_word_counts, ATotalTravelsAsBytesAndMergesAsFilesDo) {
   EXPECT_THROW(first.merge(new_word_counts(4)), std::invalid_argument);
   EXPECT_THROW(new_word_counts(1), std::invalid_argument);
   EXPECT_THROW(new_word_counts(9), std::invalid_argument);
+}
+
+// Bytes from elsewhere may be damaged on the way while still the right size. An entry that no
+// counting makes is refused: the ranking reads a string's characters by its boundaries, and one
+// said to be cut past its end read past the characters.
+TEST(new_word_counts, ADamagedTotalIsRefusedNotRanked) {
+  const std::string good = counted({story(60)}, 3).serialize();
+  const std::size_t head = 8 + 3 * sizeof(std::uint64_t);
+  ASSERT_GT(good.size(), head + 2 * sizeof(new_word_entry));
+  const auto damaged =
+      [&](const std::function<void(new_word_entry&, const new_word_entry&)>& change) {
+        std::string bytes = good;
+        new_word_entry e, next;
+        std::memcpy(&e, bytes.data() + head, sizeof e);
+        std::memcpy(&next, bytes.data() + head + sizeof e, sizeof next);
+        change(e, next);
+        std::memcpy(bytes.data() + head, &e, sizeof e);
+        return bytes;
+      };
+  ASSERT_NO_THROW(rank_new_words(new_word_counts::deserialize(damaged([](auto&, auto&) {})), {},
+                                 {.top = 0, .min_count = 1}));
+  const char32_t seven[] = {U'甲', U'乙', U'丙', U'丁', U'戊', U'己', U'庚'};
+  const char32_t surrogate[] = {U'甲', char32_t{0xD800}};
+  const struct {
+    const char* what;
+    std::function<void(new_word_entry&, const new_word_entry&)> change;
+  } cases[] = {
+      {"cut past its end", [](auto& e, auto&) { e.boundaries[6] = e.count; }},
+      {"cut more often than seen",
+       [](auto& e, auto&) {
+         e.key = new_word_key::of(std::u32string_view(U"甲乙"));
+         e.boundaries[0] = e.count + 1;
+       }},
+      {"longer than the total's strings", [&](auto& e, auto&) { e.key = new_word_key::of(seven); }},
+      {"of no character", [](auto& e, auto&) { e.key = new_word_key(); }},
+      {"a character after the end", [](auto& e, auto&) { e.key.words[2] = 1; }},
+      {"not a character", [&](auto& e, auto&) { e.key = new_word_key::of(surrogate); }},
+      {"never seen", [](auto& e, auto&) { e = new_word_entry{.key = e.key}; }},
+      {"at an edge more often than seen", [](auto& e, auto&) { e.left_edges = e.count + 1; }},
+      {"the string after it", [](auto& e, const auto& next) { e.key = next.key; }},
+  };
+  for (const auto& c : cases) {
+    EXPECT_THROW(new_word_counts::deserialize(damaged(c.change)), std::invalid_argument) << c.what;
+  }
 }
 
 }  // namespace
