@@ -3,8 +3,8 @@
 // and merged are the two counted together; a total read back from its bytes is itself; the
 // ranking is in order, of strings of two characters or more seen often enough. The input's own
 // bytes, read as a total, and a total's bytes with one changed or cut short, are refused or
-// ranked, never a crash. Text that is not UTF-8 (which no
-// reader hands over) is counted too, for crashes only.
+// ranked, never a crash. Text that is not UTF-8 (which no reader hands over) is counted too,
+// for crashes only.
 #include <unicode/utf8.h>
 
 #include <cmath>
