@@ -86,7 +86,10 @@ class new_word_counts : public corpus_reader {
   // built-in one), the HMM's guesses marked. Pieces cut otherwise are counted as if the HMM had
   // guessed no word.
   static corpus_cut_options cut_options(const model* dictionary = nullptr) {
-    return {.dictionary = dictionary, .mark_guessed = true};
+    corpus_cut_options options;
+    options.dictionary = dictionary;
+    options.mark_guessed = true;
+    return options;
   }
 
   // start_file, take, end_file: a file's pieces in order. Strings never span files; a file's
