@@ -2,8 +2,6 @@
 // thread and on two), the concordance, the collocates and the n-grams are the same; every
 // concordance line holds the word, at most `context` characters each side, in order of place.
 // Text that is not UTF-8 (which no reader hands over) is read too, for crashes only.
-#include <unicode/utf8.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -15,6 +13,7 @@
 #include "analysis/corpus_cut.h"
 #include "analysis/ngrams.h"
 #include "count/parallel_pieces.h"
+#include "fuzz/well_formed.h"
 
 namespace {
 
@@ -63,15 +62,6 @@ results read(const std::vector<std::string>& pieces, const std::string& word, un
   return r;
 }
 
-bool well_formed(std::string_view text) {
-  for (std::int32_t i = 0, n = static_cast<std::int32_t>(text.size()); i < n;) {
-    UChar32 c;
-    U8_NEXT(text.data(), i, n, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -96,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const results whole = read({text}, word, 1, gram);
   const results one = read(pieces, word, 1, gram);
   const results two = read(pieces, word, 2, gram);
-  if (!well_formed(text)) return 0;
+  if (!cipin::fuzzing::well_formed(text)) return 0;
   if (!same_lines(whole.lines, one.lines) || !same_lines(whole.lines, two.lines) ||
       whole.near != one.near || whole.near != two.near || whole.grams != one.grams ||
       whole.grams != two.grams) {

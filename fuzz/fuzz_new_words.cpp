@@ -5,8 +5,6 @@
 // bytes, read as a total, and a total's bytes with one changed or cut short, are refused or
 // ranked, never a crash. Text that is not UTF-8 (which no reader hands over) is counted too,
 // for crashes only.
-#include <unicode/utf8.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +16,7 @@
 #include "analysis/corpus_cut.h"
 #include "analysis/new_words.h"
 #include "count/parallel_pieces.h"
+#include "fuzz/well_formed.h"
 
 namespace {
 
@@ -46,15 +45,6 @@ cipin::new_word_counts counted(const std::vector<std::string_view>& files, const
     counts.end_file(true);
   }
   return counts;
-}
-
-bool well_formed(std::string_view text) {
-  for (std::int32_t i = 0, n = static_cast<std::int32_t>(text.size()); i < n;) {
-    UChar32 c;
-    U8_NEXT(text.data(), i, n, c);
-    if (c < 0) return false;
-  }
-  return true;
 }
 
 void check_ranking(const cipin::new_word_counts& counts, const cipin::new_word_judge& judge) {
@@ -105,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::invalid_argument&) {
     }
   }
-  if (!well_formed(text)) return 0;
+  if (!cipin::fuzzing::well_formed(text)) return 0;
   if (one.serialize() != bytes || two.serialize() != bytes ||
       cipin::new_word_counts::deserialize(bytes).serialize() != bytes) {
     std::abort();
