@@ -356,7 +356,7 @@ std::vector<new_word> rank_new_words(const new_word_counts& counts, const new_wo
         if (tail_joined) rests[count++] = {0, n - 1};
       }
     }
-    for (const auto [from, to] : std::span(rests, count)) {
+    for (const auto& [from, to] : std::span(rests, count)) {
       const std::span<const char32_t> added = from == 0
                                                   ? std::span<const char32_t>(chars + to, n - to)
                                                   : std::span<const char32_t>(chars, from);
