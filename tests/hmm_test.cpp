@@ -55,7 +55,9 @@ TEST(one_word_margin, IsTheWholeLabellingAgainstTheBestOfAll) {
     std::vector<std::uint8_t> scratch;
     std::vector<std::string> cut;
     cut_by_hmm(m, run, scratch, [&](std::string_view w) { cut.emplace_back(w); });
-    if (got < -1e-9) EXPECT_GT(cut.size(), 1u);
+    if (got < -1e-9) {
+      EXPECT_GT(cut.size(), 1u);
+    }
   }
 }
 
