@@ -7,8 +7,6 @@
 
 #include "model/model.h"
 #include "segment/char_class.h"
-#include "segment/kept_phrases.h"
-#include "segment/script_converter.h"
 
 namespace cipin {
 
@@ -52,21 +50,11 @@ corpus_cut::corpus_cut(corpus_cut_options options, corpus_reader* reader)
     : options_(std::move(options)),
       reader_(reader),
       segmenter_(options_.dictionary ? *options_.dictionary : model::builtin(), options_.user),
-      user_(options_.user),
       grams_(options_.gram ? options_.gram : 2) {}
 
 bool corpus_cut::guessed(std::string_view token) const {
-  if (token.size() < 6 || !han_only(token)) return false;  // two Han characters or more
-  std::string converted;
-  if (converter_) token = converted = converter_->convert_word(token);
-  if (user_ && user_->frequency(token)) return false;
-  if (kept_) {
-    const kept_phrases::match m = kept_->next(token, 0);
-    if (m.begin == 0 && m.size == token.size()) return false;
-  }
-  const model& dictionary = options_.dictionary ? *options_.dictionary : model::builtin();
-  const model::node_id n = dictionary.find(token);
-  return n == model::kNoNode || !dictionary.is_word(n);
+  // Two Han characters or more.
+  return token.size() >= 6 && han_only(token) && !segmenter_.holds(token);
 }
 
 void corpus_cut::clear() {

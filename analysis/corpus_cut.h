@@ -78,9 +78,6 @@ class corpus_cut {
   void set_conversion(const script_converter* converter, const user_words* user,
                       const kept_phrases* kept = nullptr) {
     segmenter_.set_conversion(converter, user, kept);
-    converter_ = converter;
-    user_ = user;
-    kept_ = kept;
   }
 
   // guessed: whether `token` (one this cut made) is a word the HMM guessed: two Han characters
@@ -117,9 +114,6 @@ class corpus_cut {
   corpus_cut_options options_;
   corpus_reader* reader_;
   segmenter segmenter_;
-  const script_converter* converter_ = nullptr;
-  const user_words* user_ = nullptr;
-  const kept_phrases* kept_ = nullptr;
   std::string_view text_;
   std::vector<token> tokens_;
   std::uint64_t code_points_ = 0;

@@ -292,8 +292,7 @@ new_word_judge dictionary_judge(const cut_choice& choice, const word_set* stop_w
     if (words) {
       if (const std::optional<std::uint64_t> f = words->frequency(word)) return *f > 0;
     }
-    const model::node_id n = dictionary->find(word);
-    return n != model::kNoNode && dictionary->is_word(n);
+    return dictionary->holds(word);
   };
   new_word_judge judge;
   judge.held = [held_by, converter, user = choice.user(),

@@ -164,9 +164,14 @@ class model {
   std::uint64_t serial() const { return serial_; }
 
   // find: the node that `word` (UTF-8) leads to from the root, kNoNode when it leads nowhere;
-  // the word is in the dictionary when it is not kNoNode and is_word() of it. O(length of the
-  // word).
+  // the word is in the dictionary when it is not kNoNode and is_word() of it (holds). O(length
+  // of the word).
   node_id find(std::string_view word) const;
+  // holds: whether `word` (UTF-8) is a dictionary word. O(length of the word).
+  bool holds(std::string_view word) const {
+    const node_id n = find(word);
+    return n != kNoNode && is_word(n);
+  }
   // frequency: the figure the dictionary line gave the word ending at `node` (is_word(node)).
   std::uint64_t frequency(node_id node) const;
 

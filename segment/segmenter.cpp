@@ -117,6 +117,17 @@ void segmenter::set_conversion(const script_converter* converter, const user_wor
   kept_ = kept && !kept->empty() ? kept : nullptr;
 }
 
+bool segmenter::holds(std::string_view word) const {
+  std::string converted;
+  if (converter_) word = converted = converter_->convert_word(word);
+  if (user_ && user_->frequency(word)) return true;
+  if (kept_) {
+    const kept_phrases::match m = kept_->next(word, 0);
+    if (m.begin == 0 && m.size == word.size()) return true;
+  }
+  return model_->holds(word);
+}
+
 void segmenter::segment_tagged(std::string_view text, tagged_sink sink) {
   if (converts(text)) {
     const converted_text& c = converted_;

@@ -121,6 +121,12 @@ class segmenter {
   void set_conversion(const script_converter* converter, const user_words* user,
                       const kept_phrases* kept = nullptr);
 
+  // holds: whether `word` (UTF-8), converted on its own where texts are cut converted, is one of
+  // the words this cuts by: the model's, the user's (any entry) or a kept phrase. A token of
+  // two characters or more that none holds is the HMM's guess. O(word), and a conversion of it
+  // when texts are cut converted.
+  bool holds(std::string_view word) const;
+
  private:
   // converts: whether the converter changes `text`, whose conversion is then in converted_.
   bool converts(std::string_view text);
