@@ -192,8 +192,8 @@ class NewWords(object):
 
     def rows(self, top=50, min_count=5, stopwords=None):
         """The `top` new words (every one for 0) as (word, count, cohesion, left_variety,
-        right_variety, likeness, score), best first; stopwords (a list, or a file of one a line) leaves out
-        those that begin or end with one."""
+        right_variety, likeness, score), best first; stopwords (a list, or a file of one a
+        line) leaves out those that begin or end with one."""
         if stopwords is None:
             words, files = [], []
         elif isinstance(stopwords, (str, os.PathLike)):
